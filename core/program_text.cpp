@@ -1,0 +1,185 @@
+#include "program_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decimal.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+
+bool isAtoiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Index where line `n` starts: just after its n-th LF, 0 for line 0, or
+// kNotFound when the text has fewer than n LFs. The result may equal the
+// text's length (the empty place after a final LF).
+//
+// Every fetch walks the text from its start, so this is the interpreter's hot
+// loop. Whole blocks whose line feeds are all passed over are only counted,
+// in a loop the compiler vectorises; the block that holds the wanted line
+// feed is then searched byte by byte.
+int lineStart(std::string_view text, LineNumber n)
+{
+    if (n < 0) {
+        return kNotFound;
+    }
+    constexpr std::size_t kBlock = 64;
+    const char* chars = text.data();
+    std::size_t pos = 0;
+    auto remaining = static_cast<std::uint32_t>(n);
+    while (remaining > 0 && pos + kBlock <= text.size()) {
+        std::uint32_t feeds = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            feeds += chars[pos + i] == kLineFeed ? 1u : 0u;
+        }
+        if (feeds >= remaining) {
+            break;
+        }
+        remaining -= feeds;
+        pos += kBlock;
+    }
+    for (; remaining > 0; --remaining) {
+        const std::size_t lf = text.find(kLineFeed, pos);
+        if (lf == std::string_view::npos) {
+            return kNotFound;
+        }
+        pos = lf + 1;
+    }
+    return static_cast<int>(pos);
+}
+
+}  // namespace
+
+void ProgramText::assign(std::string_view source)
+{
+    std::string_view kept = source.substr(0, std::min<std::size_t>(source.size(), kEditorTextLimit));
+    kept = kept.substr(0, std::min(kept.size(), kept.find('\0')));
+    std::copy(kept.begin(), kept.end(), chars_.begin());
+    length_ = static_cast<int>(kept.size());
+    chars_[static_cast<std::size_t>(length_)] = '\0';
+}
+
+bool ProgramText::replaceRange(int begin, int end, std::string_view replacement)
+{
+    const int replacementLength = static_cast<int>(replacement.size());
+    const int newLength = length_ - (end - begin) + replacementLength;
+    if (begin < 0 || end < begin || end > length_ || newLength > kProgramCapacity) {
+        return false;
+    }
+    // The tail moves first (memmove copes with the overlap), then the
+    // replacement fills the gap it leaves.
+    char* base = chars_.data();
+    std::memmove(base + begin + replacementLength, base + end, static_cast<std::size_t>(length_ - end));
+    std::copy(replacement.begin(), replacement.end(), base + begin);
+    length_ = newLength;
+    chars_[static_cast<std::size_t>(length_)] = '\0';
+    return true;
+}
+
+bool charsEqual(int a, int b, int flags)
+{
+    if (flags & FindIgnoreCase) {
+        if (a >= 'a' && a <= 'z') {
+            a -= 32;
+        }
+        if (b >= 'a' && b <= 'z') {
+            b -= 32;
+        }
+    }
+    return a == b;
+}
+
+int findText(std::string_view text, std::string_view pattern, int start, int flags)
+{
+    const int textLength = static_cast<int>(text.size());
+    const int patternLength = static_cast<int>(pattern.size());
+    if (textLength < 1 || patternLength < 1 || start < 0 || start >= textLength) {
+        return kNotFound;
+    }
+    // A match that would run past the end of the text is a mismatch, so the
+    // scan can stop once the pattern no longer fits.
+    for (int i = start; i + patternLength <= textLength; ++i) {
+        int k = 0;
+        while (k < patternLength && charsEqual(text[static_cast<std::size_t>(i + k)], pattern[static_cast<std::size_t>(k)], flags)) {
+            ++k;
+        }
+        if (k == patternLength) {
+            return (flags & FindReturnEnd) ? i + patternLength - 1 : i;
+        }
+    }
+    return kNotFound;
+}
+
+bool fetchLine(std::string_view text, LineBuffer& out, LineNumber n)
+{
+    const int start = lineStart(text, n);
+    if (start == kNotFound) {
+        return false;
+    }
+    const std::size_t begin = static_cast<std::size_t>(start);
+    std::size_t end = text.find(kLineFeed, begin);
+    if (end == std::string_view::npos) {
+        // The last line is readable only when something follows the final LF.
+        if (begin == text.size()) {
+            return false;
+        }
+        end = text.size();
+    }
+    const std::size_t length = std::min<std::size_t>(end - begin, kLineCapacity);
+    std::copy_n(text.data() + begin, length, out.chars.begin());
+    out.chars[length] = '\0';
+    out.length = static_cast<int>(length);
+    return true;
+}
+
+bool storeNumberInLine(ProgramText& text, LineNumber n, std::int32_t value)
+{
+    const std::string_view chars = text.view();
+    const int begin = lineStart(chars, n);
+    if (begin == kNotFound) {
+        return false;
+    }
+    // The line's own characters end at its LF, or before a CR that stands
+    // right before that LF; whatever break a neighbouring line has does not
+    // matter, so bare-LF texts are stored into as safely as CR LF ones.
+    std::size_t end = chars.find(kLineFeed, static_cast<std::size_t>(begin));
+    if (end == std::string_view::npos) {
+        end = chars.size();
+    } else if (end > static_cast<std::size_t>(begin) && chars[end - 1] == kCarriageReturn) {
+        --end;
+    }
+    return text.replaceRange(begin, static_cast<int>(end), Decimal(value).view());
+}
+
+std::int32_t parseNumber(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && isAtoiSpace(s[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    // Unsigned arithmetic gives the modulo-2^32 wrap without signed overflow.
+    std::uint32_t value = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i) {
+        value = value * 10u + static_cast<std::uint32_t>(s[i] - '0');
+    }
+    if (negative) {
+        value = 0u - value;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace tavlo

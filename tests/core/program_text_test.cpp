@@ -1,0 +1,189 @@
+#include "program_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavlo {
+namespace {
+
+struct FindCase {
+    std::string text;
+    std::string pattern;
+    int start;
+    int flags;
+    int expected;
+};
+
+TEST(FindText, FindsFirstOccurrenceAtOrAfterStart)
+{
+    const FindCase cases[] = {
+        {"loda", "add", 0, 0, kNotFound},  // the last 'a' starts no match
+        {"abcabc", "bc", 2, 0, 4},
+        {"abcabc", "bc", 2, FindReturnEnd, 5},
+        {"abcabc", "bc", 0, 0, 1},
+        {"ABC", "abc", 0, 0, kNotFound},
+        {"ABC", "abc", 0, FindIgnoreCase, 0},
+        {"a\nb", "\n", 0, 0, 1},
+        {"abc", "c", 2, 0, 2},   // a one-character pattern at the last position
+        {"abc", "cd", 2, 0, kNotFound},
+        {"", "a", 0, 0, kNotFound},
+        {"abc", "", 0, 0, kNotFound},
+        {"abc", "a", 3, 0, kNotFound},  // start at the length
+        {"abc", "a", 7, 0, kNotFound},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(findText(c.text, c.pattern, c.start, c.flags), c.expected)
+            << "text '" << c.text << "' pattern '" << c.pattern << "' start " << c.start << " flags " << c.flags;
+    }
+}
+
+TEST(CharsEqual, FoldsOnlyLowerCaseAsciiLetters)
+{
+    EXPECT_TRUE(charsEqual('q', 'Q', FindIgnoreCase));
+    EXPECT_FALSE(charsEqual('q', 'Q', 0));
+    EXPECT_TRUE(charsEqual('Q', 'q', FindIgnoreCase));
+    // '@' + 32 is '`' and '[' + 32 is '{': neither side outside a..z folds.
+    EXPECT_FALSE(charsEqual('`', '@', FindIgnoreCase));
+    EXPECT_FALSE(charsEqual('{', '[', FindIgnoreCase));
+    EXPECT_FALSE(charsEqual(0xE0, 0xC0, FindIgnoreCase));
+    for (int c = -128; c < 256; ++c) {
+        const bool lower = c >= 'a' && c <= 'z';
+        EXPECT_EQ(charsEqual(c, c - 32, FindIgnoreCase), lower) << c;
+    }
+}
+
+struct FetchCase {
+    std::string text;
+    LineNumber n;
+    bool ok;
+    std::string line;
+};
+
+TEST(FetchLine, CopiesTheLineWithoutItsLineFeed)
+{
+    const FetchCase cases[] = {
+        {"lod\r\n7\r\nhalt", 0, true, "lod\r"},
+        {"lod\r\n7\r\nhalt", 1, true, "7\r"},
+        {"lod\r\n7\r\nhalt", 2, true, "halt"},
+        {"lod\r\n7\r\nhalt", 3, false, ""},
+        {"A\r\nB\r\n", 2, false, ""},  // the empty rest after a final LF
+        {"1234\r\n56", 1, true, "56"},
+        {"a\n\nb", 1, true, ""},  // a line between two LFs is readable and empty
+        {"", 0, false, ""},
+        {"\n", 0, true, ""},
+        {"abc", -1, false, ""},
+    };
+    for (const FetchCase& c : cases) {
+        LineBuffer out;
+        ASSERT_EQ(fetchLine(c.text, out, c.n), c.ok) << "line " << c.n << " of '" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(out.view(), c.line);
+            EXPECT_EQ(out.chars[static_cast<std::size_t>(out.length)], '\0');
+        }
+    }
+}
+
+TEST(FetchLine, CutsLongLinesAtTheBufferCapacity)
+{
+    const std::string longLine(3000, 'x');
+    LineBuffer out;
+    ASSERT_TRUE(fetchLine(longLine + "\nnext", out, 0));
+    EXPECT_EQ(out.length, kLineCapacity);
+    EXPECT_EQ(out.view(), longLine.substr(0, kLineCapacity));
+    ASSERT_TRUE(fetchLine(longLine + "\nnext", out, 1));
+    EXPECT_EQ(out.view(), "next");
+}
+
+struct StoreCase {
+    std::string text;
+    LineNumber n;
+    std::int32_t value;
+    bool ok;
+    std::string result;
+};
+
+TEST(StoreNumberInLine, ReplacesExactlyTheLinesCharacters)
+{
+    const StoreCase cases[] = {
+        {"A\r\nB\r\n", 2, 5, true, "A\r\nB\r\n5"},  // appends after a final LF
+        {"A\r\nB\r\n", 3, 5, false, "A\r\nB\r\n"},
+        {"lod\r\nx\r\n", 0, 9, true, "9\r\nx\r\n"},
+        {"lod\r\nx\r\n", 1, 9, true, "lod\r\n9\r\n"},
+        {"a\r\nbb", 1, -3, true, "a\r\n-3"},
+        {"lod 5\r\nstr 2", 0, 7, true, "7\r\nstr 2"},
+        {"", 0, 42, true, "42"},
+        {"abc", 0, -2147483647 - 1, true, "-2147483648"},
+        {"abc", -1, 1, false, "abc"},
+        {"a\r\n\r\nb", 1, 9, true, "a\r\n9\r\nb"},  // a line that is only its CR
+        // Bare LF breaks: only line n changes, whatever breaks its neighbours have.
+        {"a\nb\nc\nd", 1, 9, true, "a\n9\nc\nd"},
+        {"a\r\nb\nc\r\nd\r\n", 2, 9, true, "a\r\nb\n9\r\nd\r\n"},
+        {"a\nb\r\nc", 0, 12, true, "12\nb\r\nc"},
+        {"x\r", 0, 1, true, "1"},  // a CR with no LF after it belongs to the line
+    };
+    for (const StoreCase& c : cases) {
+        ProgramText text;
+        text.assign(c.text);
+        EXPECT_EQ(storeNumberInLine(text, c.n, c.value), c.ok) << "line " << c.n << " of '" << c.text << "'";
+        EXPECT_EQ(text.view(), c.result) << "line " << c.n << " of '" << c.text << "'";
+    }
+}
+
+TEST(StoreNumberInLine, RefusesAResultPastCapacityAndLeavesTheTextAlone)
+{
+    // 9998 characters of one-character lines: "0\n0\n...". Replacing one
+    // line by an eleven-character number would need 9999 + 10 characters.
+    std::string lines;
+    while (lines.size() + 2 <= static_cast<std::size_t>(kEditorTextLimit)) {
+        lines += "0\n";
+    }
+    ProgramText text;
+    text.assign(lines);
+    ASSERT_EQ(text.length(), kEditorTextLimit);
+
+    EXPECT_TRUE(storeNumberInLine(text, 0, 42));  // one more character still fits
+    EXPECT_EQ(text.length(), kProgramCapacity);
+    EXPECT_FALSE(storeNumberInLine(text, 1, 42));
+    EXPECT_FALSE(storeNumberInLine(text, 2, -2147483647 - 1));
+    EXPECT_EQ(text.length(), kProgramCapacity);
+    EXPECT_EQ(text.view().substr(0, 6), "42\n0\n0");
+    EXPECT_TRUE(storeNumberInLine(text, 2, 7));  // same length: fits
+}
+
+TEST(ProgramTextAssign, KeepsAtMostTheEditorLimitAndStopsAtAZeroByte)
+{
+    ProgramText text;
+    text.assign(std::string(20000, 'x'));
+    EXPECT_EQ(text.length(), kEditorTextLimit);
+    text.assign(std::string("lod\0halt", 8));
+    EXPECT_EQ(text.view(), "lod");
+}
+
+TEST(ParseNumber, BehavesLikeAtoiWithWrapAround)
+{
+    const std::pair<std::string, std::int32_t> cases[] = {
+        {"  -17xyz", -17},
+        {"halt", 0},
+        {"loda 0010", 0},
+        {"0012\r", 12},
+        {"\t\n\v\f\r 5", 5},
+        {"+8", 8},
+        {"-", 0},
+        {"+-3", 0},
+        {"- 3", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", -2147483647 - 1},
+        {"4294967297", 1},
+        {"99999999999", 1215752191},
+        {std::string("12\0" "34", 5), 12},
+        {"", 0},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parseNumber(text), expected) << "'" << text << "'";
+    }
+}
+
+}  // namespace
+}  // namespace tavlo
