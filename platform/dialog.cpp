@@ -1,0 +1,306 @@
+#include "dialog.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include "dialog_units.h"
+#include "program_strings.h"
+#include "template_dialog.h"
+
+namespace tavlo::platform {
+
+namespace {
+
+using resources::ControlKind;
+using resources::ControlTemplate;
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QFont templateFont(const resources::DialogTemplate& t)
+{
+    QFont font(fromUtf8(t.fontFace));
+    font.setPointSize(t.fontPointSize);
+    return font;
+}
+
+// The owner's client area: below the menu bar for a main window, the whole
+// inside of anything else.
+QPoint clientOrigin(QWidget* owner)
+{
+    if (owner == nullptr) {
+        return {0, 0};
+    }
+    if (auto* mainWindow = qobject_cast<QMainWindow*>(owner); mainWindow && mainWindow->centralWidget()) {
+        return mainWindow->centralWidget()->mapToGlobal(QPoint(0, 0));
+    }
+    return owner->mapToGlobal(QPoint(0, 0));
+}
+
+QWidget* createControl(const ControlTemplate& c, QWidget* parent)
+{
+    const QString text = fromUtf8(c.text);
+    switch (c.kind) {
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, parent);
+        // Push buttons are ordinary buttons: Enter is the dialog's OK
+        // command, never a click on whichever button is the default.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        return button;
+    }
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(parent);
+        // Items always go to explicit positions, and the toolkit's sorting
+        // would ignore them, so the sorting style is deliberately not
+        // honoured. Uniform sizes keep rebuilding thousands of items fast.
+        list->setSortingEnabled(false);
+        list->setUniformItemSizes(true);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((c.styles & resources::VerticalScroll) ? Qt::ScrollBarAsNeeded
+                                                                                 : Qt::ScrollBarAlwaysOff);
+        if (!(c.styles & resources::Border)) {
+            list->setFrameShape(QFrame::NoFrame);
+        }
+        return list;
+    }
+    case ControlKind::Static: {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(true);
+        return label;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, parent);
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(text, parent);
+        edit->setFrame((c.styles & resources::Border) != 0);
+        return edit;
+    }
+    }
+    return nullptr;
+}
+
+template <class Widget>
+Widget* controlAs(const TemplateDialog& dialog, int id)
+{
+    return qobject_cast<Widget*>(dialog.control(id));
+}
+
+}  // namespace
+
+TemplateDialog::TemplateDialog(const resources::DialogTemplate& dialogTemplate, QWidget* owner,
+                               DialogProcedure& procedure)
+    : QDialog(owner), template_(dialogTemplate), procedure_(procedure)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (dialogTemplate.systemMenu) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    setWindowFlags(flags);
+    setObjectName(fromUtf8(dialogTemplate.name));
+    setWindowTitle(fromUtf8(dialogTemplate.caption));
+    setFont(templateFont(dialogTemplate));
+    buildControls();
+}
+
+void TemplateDialog::buildControls()
+{
+    const BaseUnits base = baseUnitsOf(font());
+    const PixelRect size = toPixels({0, 0, template_.width, template_.height}, base);
+    setFixedSize(size.width, size.height);
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& c : template_.controls) {
+        QWidget* widget = createControl(c, this);
+        const PixelRect r = toPixels(c.rect, base);
+        widget->setGeometry(r.x, r.y, r.width, r.height);
+        if (c.id != resources::kUnaddressed) {
+            widget->setObjectName(QString::number(c.id));
+            controls_.insert(c.id, widget);
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            const int id = c.id;
+            connect(button, &QPushButton::clicked, this, [this, id] { sendCommand(id); });
+        }
+        if (c.kind == ControlKind::GroupBox) {
+            // A group box only frames the controls it surrounds; it must not
+            // cover them.
+            widget->lower();
+        } else if (c.styles & resources::TabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop != nullptr) {
+                setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+}
+
+QWidget* TemplateDialog::control(int id) const { return controls_.value(id, nullptr); }
+
+void TemplateDialog::sendCommand(int id)
+{
+    Dialog dialog(*this);
+    procedure_.command(dialog, id);
+}
+
+void TemplateDialog::endWith(int result)
+{
+    ending_ = true;
+    done(result);
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        sendCommand(resources::kOkCommand);
+        return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        sendCommand(resources::kCancelCommand);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TemplateDialog::closeEvent(QCloseEvent* event)
+{
+    if (!ending_) {
+        sendCommand(resources::kCancelCommand);
+    }
+    // The procedure decides: it either ended the dialog or refused to close.
+    if (ending_) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TemplateDialog::reject() { sendCommand(resources::kCancelCommand); }
+
+void TemplateDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The keyboard focus starts in the first edit box, where a user expects
+    // to type, and otherwise on the first control the Tab key reaches.
+    for (const ControlTemplate& c : template_.controls) {
+        if (c.kind == ControlKind::Edit && control(c.id)) {
+            control(c.id)->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+WindowRef Dialog::window() const { return WindowRef(&dialog_); }
+
+void Dialog::setItemText(int id, std::string_view text)
+{
+    QWidget* widget = dialog_.control(id);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(fromUtf8(text));
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        button->setText(fromUtf8(text));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(fromUtf8(text));
+    }
+}
+
+std::string Dialog::itemText(int id) const
+{
+    QWidget* widget = dialog_.control(id);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        text = label->text();
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        text = button->text();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        text = edit->text();
+    }
+    return text.toStdString();
+}
+
+void Dialog::enableItem(int id, bool enabled)
+{
+    if (QWidget* widget = dialog_.control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+void Dialog::limitText(int id, int characters)
+{
+    if (auto* edit = controlAs<QLineEdit>(dialog_, id)) {
+        edit->setMaxLength(characters);
+    }
+}
+
+void Dialog::insertListItem(int id, int index, std::string_view programBytes)
+{
+    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
+        list->insertItem(index, fromProgramBytes(programBytes));
+    }
+}
+
+void Dialog::deleteListItem(int id, int index)
+{
+    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
+        delete list->takeItem(index);
+    }
+}
+
+void Dialog::clearList(int id)
+{
+    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
+        list->clear();
+    }
+}
+
+int Dialog::listCount(int id) const
+{
+    const auto* list = controlAs<QListWidget>(dialog_, id);
+    return list ? list->count() : 0;
+}
+
+void Dialog::selectListItem(int id, int index)
+{
+    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
+        if (index >= 0 && index < list->count()) {
+            list->setCurrentRow(index);
+        } else {
+            list->clearSelection();
+            list->setCurrentRow(-1);
+        }
+    }
+}
+
+void Dialog::showListItem(int id, int index)
+{
+    if (auto* list = controlAs<QListWidget>(dialog_, id); list && index >= 0 && index < list->count()) {
+        list->scrollToItem(list->item(index));
+    }
+}
+
+void Dialog::end(int result) { dialog_.endWith(result); }
+
+void DialogProcedure::initialize(Dialog&) {}
+
+int runModalDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure)
+{
+    TemplateDialog dialog(dialogTemplate, owner.widget(), procedure);
+    Dialog handle(dialog);
+    procedure.initialize(handle);
+    dialog.move(clientOrigin(owner.widget()));
+    return dialog.exec();
+}
+
+}  // namespace tavlo::platform

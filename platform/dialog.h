@@ -1,0 +1,71 @@
+// Modal dialogs built from templates, and their controls found by id.
+//
+// A dialog runs until its procedure ends it. The procedure hears about the
+// dialog's start and about every command: a push button's id when clicked,
+// the OK command for the Enter key, the cancel command for the Escape key and
+// for a close request. Nothing else closes a dialog, so a procedure that
+// ignores the cancel command keeps its dialog open.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "templates.h"
+#include "window.h"
+
+namespace tavlo::platform {
+
+class TemplateDialog;
+
+// The operations a procedure may use on its dialog's controls. Texts of
+// buttons, labels and edit boxes are UTF-8; list items are program text in
+// code page 932, as the program holds it.
+class Dialog {
+public:
+    explicit Dialog(TemplateDialog& dialog) : dialog_(dialog) {}
+
+    WindowRef window() const;
+
+    void setItemText(int id, std::string_view text);
+    std::string itemText(int id) const;
+    void enableItem(int id, bool enabled);
+    // Limits the number of characters an edit box accepts.
+    void limitText(int id, int characters);
+
+    void insertListItem(int id, int index, std::string_view programBytes);
+    void deleteListItem(int id, int index);
+    void clearList(int id);
+    int listCount(int id) const;
+    // Selects the item and scrolls it into view; an index out of range
+    // leaves the list without a selection.
+    void selectListItem(int id, int index);
+    // Scrolls the list so that the item is visible.
+    void showListItem(int id, int index);
+
+    // Closes the dialog; runModalDialog then returns `result`.
+    void end(int result);
+
+private:
+    TemplateDialog& dialog_;
+};
+
+class DialogProcedure {
+public:
+    virtual ~DialogProcedure() = default;
+
+    virtual void initialize(Dialog& dialog);
+    virtual void command(Dialog& dialog, int id) = 0;
+
+protected:
+    DialogProcedure() = default;
+    DialogProcedure(const DialogProcedure&) = default;
+    DialogProcedure& operator=(const DialogProcedure&) = default;
+};
+
+// Builds the dialog from its template, places it at the top-left corner of
+// the owner's client area, runs it modally and returns the result it ended
+// with.
+int runModalDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure);
+
+}  // namespace tavlo::platform
