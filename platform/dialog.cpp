@@ -148,11 +148,7 @@ void TemplateDialog::buildControls()
 
 QWidget* TemplateDialog::control(int id) const { return controls_.value(id, nullptr); }
 
-void TemplateDialog::sendCommand(int id)
-{
-    Dialog dialog(*this);
-    procedure_.command(dialog, id);
-}
+void TemplateDialog::sendCommand(int id) { procedure_.command(handle_, id); }
 
 void TemplateDialog::endWith(int result)
 {
@@ -294,13 +290,26 @@ void Dialog::end(int result) { dialog_.endWith(result); }
 
 void DialogProcedure::initialize(Dialog&) {}
 
+OpenDialog::OpenDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure)
+    : dialog_(std::make_unique<TemplateDialog>(dialogTemplate, owner.widget(), procedure))
+{
+    procedure.initialize(dialog_->handle());
+    dialog_->move(clientOrigin(owner.widget()));
+}
+
+OpenDialog::~OpenDialog() = default;
+
+WindowRef OpenDialog::window() const { return WindowRef(dialog_.get()); }
+
+void OpenDialog::command(int id) { dialog_->sendCommand(id); }
+
+void OpenDialog::show() { dialog_->show(); }
+
+int OpenDialog::exec() { return dialog_->exec(); }
+
 int runModalDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure)
 {
-    TemplateDialog dialog(dialogTemplate, owner.widget(), procedure);
-    Dialog handle(dialog);
-    procedure.initialize(handle);
-    dialog.move(clientOrigin(owner.widget()));
-    return dialog.exec();
+    return OpenDialog(dialogTemplate, owner, procedure).exec();
 }
 
 }  // namespace tavlo::platform

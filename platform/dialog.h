@@ -63,9 +63,28 @@ protected:
     DialogProcedure& operator=(const DialogProcedure&) = default;
 };
 
-// Builds the dialog from its template, places it at the top-left corner of
-// the owner's client area, runs it modally and returns the result it ended
-// with.
+// A dialog built from its template, initialised by its procedure and placed
+// at the top-left corner of its owner's client area, but not yet running.
+// runModalDialog runs one; benchmarks and screenshots drive one directly.
+class OpenDialog {
+public:
+    OpenDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure);
+    ~OpenDialog();
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+
+    WindowRef window() const;
+    // Delivers a command as a click or key would.
+    void command(int id);
+    void show();
+    // Runs the dialog modally until its procedure ends it.
+    int exec();
+
+private:
+    std::unique_ptr<TemplateDialog> dialog_;
+};
+
+// Builds the dialog, runs it modally and returns the result it ended with.
 int runModalDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure);
 
 }  // namespace tavlo::platform

@@ -17,6 +17,8 @@ public:
     TemplateDialog(const resources::DialogTemplate& dialogTemplate, QWidget* owner, DialogProcedure& procedure);
 
     QWidget* control(int id) const;
+    // The one handle procedures get for this dialog; it lives as long as the dialog.
+    Dialog& handle() { return handle_; }
     const resources::DialogTemplate& dialogTemplate() const { return template_; }
 
     void sendCommand(int id);
@@ -36,6 +38,7 @@ private:
     const resources::DialogTemplate& template_;
     DialogProcedure& procedure_;
     QHash<int, QWidget*> controls_;
+    Dialog handle_{*this};
     bool ending_ = false;
 };
 
