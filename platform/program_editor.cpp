@@ -1,0 +1,350 @@
+#include "program_editor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
+#include <algorithm>
+#include <vector>
+
+#include "cp932.h"
+
+namespace tavlo::platform {
+
+namespace {
+
+constexpr int kFontPointSize = 10;
+constexpr int kTabStopColumns = 8;
+
+// The character format property that marks a block separator as a bare LF;
+// unmarked separators are CR LF, which is what Return types. The mark is on
+// the separator character itself, which Qt's undo history keeps, and which
+// goes wherever its break goes: Qt keeps or drops a block's own format by
+// rules of its own when lines are joined (removing a whole line, or the
+// break after an empty one, keeps the format of the line below), so a block
+// format would end up describing the wrong break.
+constexpr int kBareLfProperty = QTextFormat::UserProperty + 0x7A0;
+
+// The separator before a block is the last character of the block above;
+// the first block's character format describes no break.
+LineBreak breakBefore(const QTextBlock& block)
+{
+    return block.charFormat().boolProperty(kBareLfProperty) ? LineBreak::Lf : LineBreak::CrLf;
+}
+
+QTextCharFormat separatorFormat(LineBreak lineBreak)
+{
+    QTextCharFormat format;
+    if (lineBreak == LineBreak::Lf) {
+        format.setProperty(kBareLfProperty, true);
+    }
+    return format;
+}
+
+std::u16string_view viewOf(const QString& text)
+{
+    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
+}
+
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Hands the text of the document positions [from, to) to `visit`, block by
+// block: each piece of a block's text with the break that precedes it in the
+// range, LineBreak::None for the first piece.
+template <class Visit>
+void visitRange(const QTextDocument& document, int from, int to, Visit&& visit)
+{
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        const int position = block.position();
+        const QString text = block.text();
+        const auto begin = static_cast<std::size_t>(std::max(from - position, 0));
+        const auto end = static_cast<std::size_t>(std::clamp(to - position, 0, static_cast<int>(text.size())));
+        const std::u16string_view piece = viewOf(text).substr(begin, end > begin ? end - begin : 0);
+        visit(piece, position > from ? breakBefore(block) : LineBreak::None);
+    }
+}
+
+std::string bytesBetween(const QTextDocument& document, int from, int to)
+{
+    std::string bytes;
+    visitRange(document, from, to, [&bytes](std::u16string_view text, LineBreak before) {
+        bytes += lineBreakBytes(before);
+        cp932::appendEncoded(text, bytes);
+    });
+    return bytes;
+}
+
+std::size_t byteCountBetween(const QTextDocument& document, int from, int to)
+{
+    std::size_t count = 0;
+    visitRange(document, from, to, [&count](std::u16string_view text, LineBreak before) {
+        count += lineBreakBytes(before).size() + cp932::encodedLength(text);
+    });
+    return count;
+}
+
+int documentEnd(const QTextDocument& document)
+{
+    return document.characterCount() - 1;
+}
+
+// Qt's own test for a key press that types its text, which it makes after
+// every key binding: only those keys take the typed path.
+bool typesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format) {
+        return true;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return false;
+    }
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate() || c == QLatin1Char('\t');
+}
+
+// Return and Enter, with Shift too, which Qt would otherwise turn into a
+// line separator inside the line.
+bool breaksLine(const QKeyEvent& event)
+{
+    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers others = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    return returnKey && others == Qt::NoModifier;
+}
+
+}  // namespace
+
+ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Long lines scroll sideways with the caret, without a scroll bar that
+    // would also take rows from the view.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFont(programFont());
+    setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+}
+
+QFont ProgramEditor::programFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(kFontPointSize);
+    return font;
+}
+
+bool ProgramEditor::setProgramBytes(std::string_view bytes)
+{
+    const bool whole = bytes.size() <= static_cast<std::size_t>(kByteLimit);
+    const std::vector<EditorLine> lines = splitLines(bytes.substr(0, kByteLimit));
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const EditorLine& line : lines) {
+        text += toQString(line.text);
+        if (line.lineBreak != LineBreak::None) {
+            text += QLatin1Char('\n');
+        }
+    }
+
+    QTextDocument* doc = document();
+    // The bare-LF marks are part of opening the text, not edits to undo.
+    doc->setUndoRedoEnabled(false);
+    setPlainText(text);
+    QTextCursor cursor(doc);
+    const QTextCharFormat bareLf = separatorFormat(LineBreak::Lf);
+    QTextBlock block = doc->begin();
+    for (std::size_t i = 0; block.isValid() && i < lines.size(); ++i, block = block.next()) {
+        if (lines[i].lineBreak == LineBreak::Lf) {
+            const int separator = block.position() + block.length() - 1;
+            cursor.setPosition(separator);
+            cursor.setPosition(separator + 1, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(bareLf);
+        }
+    }
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    checkView();
+    return whole;
+}
+
+std::string ProgramEditor::programBytes() const
+{
+    return bytesBetween(*document(), 0, documentEnd(*document()));
+}
+
+int ProgramEditor::byteCount() const
+{
+    return static_cast<int>(byteCountBetween(*document(), 0, documentEnd(*document())));
+}
+
+bool ProgramEditor::insertTypedText(QStringView text)
+{
+    const TypedLines typed = typedLines({text.utf16(), static_cast<std::size_t>(text.size())});
+    return replaceSelection(textCursor(), typed.lines, typed.refusedAny);
+}
+
+bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny)
+{
+    const std::size_t removed = byteCountBetween(*document(), cursor.selectionStart(), cursor.selectionEnd());
+    const std::size_t added = byteLength(lines);
+    if (static_cast<std::size_t>(byteCount()) - removed + added > static_cast<std::size_t>(kByteLimit)) {
+        QApplication::beep();
+        return false;
+    }
+    if (refusedAny) {
+        QApplication::beep();
+    }
+    if (lines.size() == 1 && lines.front().text.empty()) {
+        return !refusedAny;
+    }
+
+    // One edit block: the insertion, breaks and all, is one step to undo.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    // Text never takes a separator's mark, so that nothing Qt derives from
+    // the format next to the caret can turn a new break into a bare LF.
+    const QTextCharFormat plain;
+    cursor.insertText(toQString(lines.front().text), plain);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        cursor.insertBlock(QTextBlockFormat(), separatorFormat(lines[i - 1].lineBreak));
+        cursor.insertText(toQString(lines[i].text), plain);
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    return !refusedAny;
+}
+
+void ProgramEditor::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly()) {
+        if (breaksLine(*event)) {
+            insertTypedText(u"\r\n");
+            event->accept();
+            return;
+        }
+        if (typesText(*event)) {
+            insertTypedText(event->text());
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    // The commit replaces the selection, or the range the input method
+    // names around the caret, and takes the typed path; Qt then only
+    // shows the new preedit text.
+    QTextCursor cursor = textCursor();
+    if (event->replacementStart() != 0 || event->replacementLength() != 0) {
+        const int end = documentEnd(*document());
+        const int start = std::clamp(cursor.position() + event->replacementStart(), 0, end);
+        cursor.setPosition(start);
+        cursor.setPosition(std::clamp(start + event->replacementLength(), 0, end), QTextCursor::KeepAnchor);
+    }
+    const QString commit = event->commitString();
+    const TypedLines typed = typedLines({QStringView(commit).utf16(), static_cast<std::size_t>(commit.size())});
+    replaceSelection(cursor, typed.lines, typed.refusedAny);
+    QInputMethodEvent preedit(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&preedit);
+    event->accept();
+}
+
+bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasFormat(QLatin1String(kByteMimeType)) || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void ProgramEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasFormat(QLatin1String(kByteMimeType))) {
+        const QByteArray bytes = source->data(QLatin1String(kByteMimeType));
+        const std::vector<EditorLine> lines =
+            splitLines({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+        replaceSelection(textCursor(), lines, false);
+    } else if (source->hasText()) {
+        insertTypedText(source->text());
+    }
+}
+
+QMimeData* ProgramEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    const std::string bytes = bytesBetween(*document(), cursor.selectionStart(), cursor.selectionEnd());
+    auto* mime = new QMimeData;
+    mime->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+    mime->setData(QLatin1String(kByteMimeType), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return mime;
+}
+
+int ProgramEditor::firstVisibleLine() const { return currentView().firstLine; }
+int ProgramEditor::fullyVisibleRows() const { return currentView().rows; }
+int ProgramEditor::firstRowTop() const { return currentView().top; }
+int ProgramEditor::rowPitch() const { return currentView().pitch; }
+
+ProgramEditor::View ProgramEditor::currentView() const
+{
+    View view;
+    const QTextBlock first = firstVisibleBlock();
+    view.firstLine = first.blockNumber();
+    // Asking for the geometry lays the block out, so its line exists below.
+    const int topInViewport = qRound(blockBoundingGeometry(first).translated(contentOffset()).top());
+    view.top = viewport()->geometry().top() + topInViewport;
+    // Every row has the height of a line, as the plain text layout stacks
+    // them; the last block's rectangle also holds the bottom margin, so the
+    // line is asked rather than the block.
+    const QTextLayout* layout = first.layout();
+    if (layout != nullptr && layout->lineCount() > 0) {
+        const QTextLine line = layout->lineAt(0);
+        view.pitch = qRound(line.height()) + (line.leading() < 0 ? qCeil(line.leading()) : 0);
+    } else {
+        view.pitch = fontMetrics().height();
+    }
+    view.rows = view.pitch > 0 ? std::max(0, (viewport()->height() - topInViewport) / view.pitch) : 0;
+    return view;
+}
+
+void ProgramEditor::checkView()
+{
+    const View now = currentView();
+    if (now != lastView_) {
+        lastView_ = now;
+        emit viewChanged();
+    }
+}
+
+void ProgramEditor::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    checkView();
+}
+
+void ProgramEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    lastView_ = currentView();
+    emit viewChanged();
+}
+
+}  // namespace tavlo::platform

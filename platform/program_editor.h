@@ -1,0 +1,95 @@
+// The program editor: a plain multi-line edit whose text is the program's
+// code page 932 bytes, every byte and every line break kept as it was.
+//
+// Qt's text widgets know one kind of line break, so each block separator
+// carries its kind (CR LF or a bare LF) in its character format, where the
+// undo history keeps it. Text a user types,
+// pastes, drops or composes goes through one insertion path, which keeps the
+// text within kByteLimit bytes and to characters CP932 can hold.
+//
+// Copy, cut and drag carry the selection's exact bytes under kByteMimeType,
+// so that pasting into an editor gives back every byte and break kind,
+// placeholders included; the plain text beside them has LF breaks and keeps
+// placeholders as the private-use characters they are. Plain text from
+// elsewhere is typed text: each of its breaks becomes CR LF, and
+// placeholders in it are refused like any character CP932 cannot hold.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "editor_bytes.h"
+
+namespace tavlo::platform {
+
+class ProgramEditor : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    // The editor never holds more bytes than a run and a save take.
+    static constexpr int kByteLimit = 9998;
+    static constexpr const char* kByteMimeType = "application/x-tavlo-cp932";
+
+    explicit ProgramEditor(QWidget* parent = nullptr);
+
+    // The fixed-pitch Japanese font whose rows all have one height; the
+    // editor starts with it and its gutter should use it too.
+    static QFont programFont();
+
+    // Replaces everything, as opening a file does, and starts the undo
+    // history afresh. Bytes past kByteLimit are left out, and the answer is
+    // then false; the first kByteLimit bytes are kept exactly.
+    bool setProgramBytes(std::string_view bytes);
+    // Exactly the bytes the editor's text stands for.
+    std::string programBytes() const;
+    int byteCount() const;
+
+    // Replaces the selection by `text` as if typed: the path of every key,
+    // paste, drop and input-method commit. Refuses the whole insertion when
+    // the text would grow past kByteLimit, and leaves out characters CP932
+    // cannot hold; either beeps. True when all of it went in.
+    bool insertTypedText(QStringView text);
+
+    // The view, as the user sees it: the block number of the first visible
+    // line, how many rows fit wholly in the viewport (whether or not the
+    // text has that many lines), the top of the first visible row in the
+    // editor's coordinates, and the distance from one row's top to the next.
+    int firstVisibleLine() const;
+    int fullyVisibleRows() const;
+    int firstRowTop() const;
+    int rowPitch() const;
+
+signals:
+    // Any of the four view values may have changed: emitted when one did
+    // by the time the editor paints, and on every resize.
+    void viewChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct View {
+        int firstLine = -1;
+        int rows = 0;
+        int top = 0;
+        int pitch = 0;
+
+        bool operator==(const View&) const = default;
+    };
+
+    View currentView() const;
+    void checkView();
+    bool replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny);
+
+    View lastView_;
+};
+
+}  // namespace tavlo::platform

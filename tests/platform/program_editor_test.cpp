@@ -1,0 +1,509 @@
+// The program editor and its gutter as real widgets, offscreen: the bytes
+// that go in come out, typed and pasted text stays within what CP932 and the
+// byte limit allow, undo keeps every line break's kind, and the view the
+// editor reports is the one it shows.
+#include "program_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cp932.h"
+#include "gutter.h"
+
+namespace tavlo::platform {
+namespace {
+
+constexpr int kEditorWidth = 320;
+constexpr int kVisibleRows = 10;
+constexpr unsigned kRandomSeed = 2024;
+constexpr int kRandomTexts = 60;
+constexpr int kLongLineCount = 300;
+constexpr int kInk = 128;
+
+void settle()
+{
+    // Paints are posted; two rounds let a paint's own updates land too.
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+std::string utf8ToCp932(const char* utf8)
+{
+    const QString text = QString::fromUtf8(utf8);
+    return cp932::encode({QStringView(text).utf16(), static_cast<std::size_t>(text.size())});
+}
+
+void commit(ProgramEditor& editor, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(&editor, &event);
+}
+
+QTextCursor cursorAt(ProgramEditor& editor, int line, int column)
+{
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(editor.document()->findBlockByNumber(line).position() + column);
+    return cursor;
+}
+
+void moveTo(ProgramEditor& editor, int line, int column)
+{
+    editor.setTextCursor(cursorAt(editor, line, column));
+}
+
+void selectTo(ProgramEditor& editor, int line, int column)
+{
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(cursorAt(editor, line, column).position(), QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+}
+
+void pastePlainText(ProgramEditor& editor, const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    editor.paste();
+}
+
+void dropPlainText(ProgramEditor& editor, const QString& text)
+{
+    QMimeData dropped;
+    dropped.setText(text);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.viewport(), &drop);
+}
+
+std::string numberedLines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    return text;
+}
+
+class ProgramEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+        editor.resize(kEditorWidth, editor.rowPitch() * kVisibleRows + editor.rowPitch() / 2);
+        settle();
+    }
+
+    ProgramEditor editor;
+};
+
+TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
+{
+    std::mt19937 random(kRandomSeed);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> anyByte(1, 255);
+    std::uniform_int_distribution<int> length(0, ProgramEditor::kByteLimit);
+    std::vector<std::string> texts = {
+        "",
+        "\r\n",
+        "\n\n\r\r\n",
+        "mov a, 1\r\nend\n\xA0\x80\x7F\x1F\x0C\x0B\x01\t \x5C\x7E\r",
+        utf8ToCp932("ＭＳ Ｐゴシック\r\nプログラム実行\n正常終了しました。\r\n①ⅰ㈱\xED\x40\xFA\x5C"),
+    };
+    for (int i = 0; i < kRandomTexts; ++i) {
+        std::string bytes(static_cast<std::size_t>(length(random)), '\0');
+        for (char& b : bytes) {
+            b = kind(random) == 0 ? (kind(random) < 2 ? '\r' : '\n') : static_cast<char>(anyByte(random));
+        }
+        texts.push_back(std::move(bytes));
+    }
+    for (const std::string& bytes : texts) {
+        EXPECT_TRUE(editor.setProgramBytes(bytes));
+        ASSERT_EQ(editor.programBytes(), bytes);
+        EXPECT_EQ(editor.byteCount(), static_cast<int>(bytes.size()));
+        EXPECT_EQ(editor.document()->blockCount(), std::count(bytes.begin(), bytes.end(), '\n') + 1);
+        EXPECT_FALSE(editor.document()->isUndoAvailable());
+    }
+}
+
+TEST_F(ProgramEditorTest, KeepsOnlyTheFirstBytesOfAnOverlongText)
+{
+    std::string bytes(ProgramEditor::kByteLimit - 1, 'a');
+    bytes += "\r\nbc";
+    EXPECT_FALSE(editor.setProgramBytes(bytes));
+    EXPECT_EQ(editor.programBytes(), bytes.substr(0, ProgramEditor::kByteLimit));
+}
+
+TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
+{
+    QTest::keyClicks(&editor, "mov a,\t1");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    commit(editor, QString::fromUtf8("プログラム実行"));
+    QTest::keyClick(&editor, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+    // Read back as another character, refused, and the rest of a commit.
+    commit(editor, QString::fromUtf8("\u00A5\u203E\u2014"));
+    commit(editor, QString::fromUtf8("x\U0001F600y\uF741"));
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5Cx");
+}
+
+TEST_F(ProgramEditorTest, ShortcutsAreNoText)
+{
+    editor.setProgramBytes("abc");
+    QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor.programBytes(), "abcabc");
+}
+
+// Each script starts from the same text of mixed breaks and ends with known
+// bytes; undoing every step, then redoing them, must pass only through states
+// the script went through, and end where it started and where it ended.
+TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
+{
+    const std::string kStart = "l0\nl1\r\nl2\nl3\r\n\x82\xA0\x81\n\rz";
+    struct Script {
+        const char* name;
+        std::vector<std::function<void(ProgramEditor&)>> steps;
+        std::string expected;
+    };
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return [k, m](ProgramEditor& e) { QTest::keyClick(&e, k, m); };
+    };
+    const auto at = [](int line, int column) { return [line, column](ProgramEditor& e) { moveTo(e, line, column); }; };
+    const auto to = [](int line, int column) { return [line, column](ProgramEditor& e) { selectTo(e, line, column); }; };
+    const auto type = [](const char* text) { return [text](ProgramEditor& e) { QTest::keyClicks(&e, text); }; };
+    const Script kScripts[] = {
+        {"return splits bare LF lines",
+         {at(0, 1), key(Qt::Key_Return), at(3, 2), key(Qt::Key_Return), at(2, 0), key(Qt::Key_Return), type("x")},
+         "l\r\n0\n\r\nxl1\r\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+        {"backspace and delete join lines",
+         {at(1, 0), key(Qt::Key_Backspace), at(1, 2), key(Qt::Key_Delete), key(Qt::Key_End), key(Qt::Key_Delete),
+          at(0, 4), key(Qt::Key_Delete)},
+         "l0l1l2l3\x82\xA0\x81\n\rz"},
+        {"removing whole and empty lines keeps the break above them",
+         {at(1, 0), to(2, 0), key(Qt::Key_Delete), at(1, 2), key(Qt::Key_Return), key(Qt::Key_Delete), at(1, 0),
+          to(1, 2), key(Qt::Key_Delete), at(2, 0), key(Qt::Key_Backspace)},
+         "l0\nl3\r\n\x82\xA0\x81\n\rz"},
+        {"typing over a selection across breaks",
+         {at(0, 1), to(3, 1), type("Q"), at(1, 2), to(2, 0), key(Qt::Key_Return)},
+         "lQ3\r\n\x82\xA0\x81\r\n\rz"},
+        {"cut and paste carry the exact bytes",
+         {at(1, 0), to(3, 0), [](ProgramEditor& e) { e.cut(); }, at(2, 1), [](ProgramEditor& e) { e.paste(); },
+          [](ProgramEditor& e) { e.paste(); }},
+         "l0\nl3\r\n\x82\xA0l1\r\nl2\nl1\r\nl2\n\x81\n\rz"},
+        {"plain text from elsewhere breaks with CR LF",
+         {at(2, 1), [](ProgramEditor& e) { pastePlainText(e, QStringLiteral("p\nq\r\nr\rs\u00A5")); }},
+         "l0\nl1\r\nlp\r\nq\r\nr\r\ns\\2\nl3\r\n\x82\xA0\x81\n\rz"},
+        {"composed text on a bare LF line",
+         {at(2, 2), [](ProgramEditor& e) { commit(e, QString::fromUtf8("漢字")); }, key(Qt::Key_Backspace),
+          key(Qt::Key_Return), key(Qt::Key_Delete)},
+         "l0\nl1\r\nl2" + utf8ToCp932("漢") + "\r\nl3\r\n\x82\xA0\x81\n\rz"},
+    };
+    for (const Script& script : kScripts) {
+        SCOPED_TRACE(script.name);
+        editor.setProgramBytes(kStart);
+        std::vector<std::string> history = {editor.programBytes()};
+        for (const auto& step : script.steps) {
+            step(editor);
+            history.push_back(editor.programBytes());
+        }
+        EXPECT_EQ(history.back(), script.expected);
+
+        auto seen = history.size() - 1;
+        while (editor.document()->isUndoAvailable()) {
+            editor.undo();
+            const std::string now = editor.programBytes();
+            do {
+                ASSERT_GT(seen, 0u) << "undo reached a state the edits never made";
+                --seen;
+            } while (history[seen] != now);
+        }
+        EXPECT_EQ(editor.programBytes(), kStart);
+        while (editor.document()->isRedoAvailable()) {
+            editor.redo();
+            const std::string now = editor.programBytes();
+            do {
+                ASSERT_LT(seen + 1, history.size()) << "redo reached a state the edits never made";
+                ++seen;
+            } while (history[seen] != now);
+        }
+        EXPECT_EQ(editor.programBytes(), script.expected);
+    }
+}
+
+TEST_F(ProgramEditorTest, ReturnOnABareLfLineIsOneUndoStep)
+{
+    editor.setProgramBytes("abcd\nef");
+    moveTo(editor, 0, 2);
+    QTest::keyClick(&editor, Qt::Key_Return);
+    EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
+    editor.undo();
+    EXPECT_EQ(editor.programBytes(), "abcd\nef");
+    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    editor.redo();
+    EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
+}
+
+TEST_F(ProgramEditorTest, CopyCarriesPlaceholdersAndBreakKindsToAnyEditor)
+{
+    const std::string bytes = "\x81\n\x82\xA0\r\r\n\xFF\x01\n";
+    editor.setProgramBytes(bytes);
+    editor.selectAll();
+    editor.copy();
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text().count(QLatin1Char('\n')), 3);
+    EXPECT_EQ(copied->text().count(QLatin1Char('\r')), 0);
+
+    ProgramEditor other;
+    other.paste();
+    EXPECT_EQ(other.programBytes(), bytes);
+    // Without the bytes, the placeholders are characters CP932 cannot hold.
+    pastePlainText(other, copied->text());
+    EXPECT_EQ(other.programBytes(), bytes + "\r\n\x82\xA0\r\n\r\n");
+}
+
+TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
+{
+    const std::string full = numberedLines(2000).substr(0, ProgramEditor::kByteLimit);
+    editor.setProgramBytes(full);
+    moveTo(editor, 5, 2);
+    QTest::keyClicks(&editor, "x");
+    QTest::keyClick(&editor, Qt::Key_Return);
+    commit(editor, QString::fromUtf8("あ"));
+    EXPECT_EQ(editor.programBytes(), full);
+    // A replaced selection makes room for what replaces it.
+    selectTo(editor, 5, 4);
+    commit(editor, QString::fromUtf8("あ"));
+    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit);
+
+    const std::string roomForEight = full.substr(0, ProgramEditor::kByteLimit - 8);
+    editor.setProgramBytes(roomForEight);
+    moveTo(editor, 1, 0);
+    pastePlainText(editor, QStringLiteral("0123\n567"));
+    EXPECT_EQ(editor.programBytes(), roomForEight);
+    pastePlainText(editor, QStringLiteral("01\n4567"));
+    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit);
+
+    // A drop is an insertion like any other.
+    editor.setProgramBytes(roomForEight);
+    dropPlainText(editor, QStringLiteral("012345678"));
+    EXPECT_EQ(editor.programBytes(), roomForEight);
+    dropPlainText(editor, QStringLiteral("d\ne"));
+    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit - 4);
+    EXPECT_NE(editor.programBytes().find("d\r\ne"), std::string::npos);
+}
+
+// What the user sees: the caret's rectangle at the start of each block, in
+// the viewport, is where that line is drawn.
+struct SeenView {
+    int firstLine = -1;
+    int rows = 0;
+    int firstRowTop = 0;
+};
+
+SeenView seenView(ProgramEditor& editor)
+{
+    SeenView seen;
+    const int height = editor.viewport()->height();
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        const QRect rect = editor.cursorRect(cursorAt(editor, block.blockNumber(), 0));
+        if (rect.top() < 0) {
+            continue;
+        }
+        if (seen.firstLine < 0) {
+            seen.firstLine = block.blockNumber();
+            seen.firstRowTop = editor.viewport()->mapTo(&editor, rect.topLeft()).y();
+        }
+        if (rect.top() + editor.rowPitch() > height) {
+            break;
+        }
+        ++seen.rows;
+    }
+    return seen;
+}
+
+void expectReportsWhatItShows(ProgramEditor& editor)
+{
+    const SeenView seen = seenView(editor);
+    EXPECT_EQ(editor.firstVisibleLine(), seen.firstLine);
+    EXPECT_EQ(editor.fullyVisibleRows(), seen.rows);
+    EXPECT_EQ(editor.firstRowTop(), seen.firstRowTop);
+    const QRect first = editor.cursorRect(cursorAt(editor, seen.firstLine, 0));
+    const QRect second = editor.cursorRect(cursorAt(editor, seen.firstLine + 1, 0));
+    EXPECT_EQ(second.top() - first.top(), editor.rowPitch());
+}
+
+void wheelDown(ProgramEditor& editor)
+{
+    QWheelEvent wheel(QPointF(10, 10), editor.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor.viewport(), &wheel);
+}
+
+TEST_F(ProgramEditorTest, ReportsTheViewItShowsAfterEveryWayOfScrolling)
+{
+    editor.setProgramBytes(numberedLines(kLongLineCount));
+    settle();
+    struct Action {
+        const char* name;
+        std::function<void(ProgramEditor&)> run;
+    };
+    const Action kActions[] = {
+        {"page down", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_PageDown); }},
+        {"page down again", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_PageDown); }},
+        {"arrow past the top",
+         [](ProgramEditor& e) {
+             for (int i = 0; i <= kVisibleRows; ++i) {
+                 QTest::keyClick(&e, Qt::Key_Up);
+             }
+         }},
+        {"ctrl+end", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier); }},
+        {"ctrl+home", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier); }},
+        {"wheel", wheelDown},
+        {"scroll bar", [](ProgramEditor& e) { e.verticalScrollBar()->setValue(100); }},
+        {"return at the bottom",
+         [](ProgramEditor& e) {
+             moveTo(e, 100 + kVisibleRows - 1, 0);
+             QTest::keyClick(&e, Qt::Key_Return);
+         }},
+        {"taller", [](ProgramEditor& e) { e.resize(kEditorWidth, e.height() + 3 * e.rowPitch()); }},
+        {"shorter", [](ProgramEditor& e) { e.resize(kEditorWidth, e.height() - 5 * e.rowPitch()); }},
+        {"paste that scrolls",
+         [](ProgramEditor& e) { pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl")); }},
+        {"undo that scrolls back", [](ProgramEditor& e) { e.undo(); }},
+        {"opening a text", [](ProgramEditor& e) { e.setProgramBytes(numberedLines(kLongLineCount / 2)); }},
+    };
+    for (const Action& action : kActions) {
+        SCOPED_TRACE(action.name);
+        const SeenView before = seenView(editor);
+        QSignalSpy changed(&editor, &ProgramEditor::viewChanged);
+        action.run(editor);
+        settle();
+        const SeenView after = seenView(editor);
+        ASSERT_NE(std::tie(before.firstLine, before.rows), std::tie(after.firstLine, after.rows));
+        EXPECT_GE(changed.count(), 1);
+        expectReportsWhatItShows(editor);
+    }
+}
+
+TEST_F(ProgramEditorTest, StaysQuietWhileTheViewStaysPut)
+{
+    editor.setProgramBytes(numberedLines(kLongLineCount));
+    moveTo(editor, 3, 2);
+    settle();
+    QSignalSpy changed(&editor, &ProgramEditor::viewChanged);
+    QTest::keyClicks(&editor, "xy");
+    QTest::keyClick(&editor, Qt::Key_Down);
+    editor.viewport()->update();
+    settle();
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(ProgramEditorTest, CountsRowsThatFitBelowAShortText)
+{
+    editor.setProgramBytes("one\r\ntwo");
+    settle();
+    EXPECT_EQ(editor.firstVisibleLine(), 0);
+    EXPECT_EQ(editor.fullyVisibleRows(), kVisibleRows);
+    EXPECT_EQ(editor.firstRowTop(), editor.cursorRect(cursorAt(editor, 0, 0)).top());
+}
+
+// The rows of ink in an image between its columns [left, right).
+std::vector<bool> inkRows(const QImage& image, int left, int right)
+{
+    std::vector<bool> rows(static_cast<std::size_t>(image.height()), false);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(image.pixel(x, y)) < kInk) {
+                rows[static_cast<std::size_t>(y)] = true;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST(Gutter, ParsesRowsForPaintingAndForScreenReaders)
+{
+    Gutter gutter;
+    gutter.setText("0007\r\n0008\r\n");
+    EXPECT_EQ(gutter.rows(), QStringList({"0007", "0008"}));
+    EXPECT_EQ(gutter.accessibleDescription(), QStringLiteral("0007\n0008"));
+    gutter.setText("12");
+    EXPECT_EQ(gutter.rows(), QStringList({"12"}));
+    gutter.setText("");
+    EXPECT_TRUE(gutter.rows().isEmpty());
+}
+
+// Gutter and editor side by side with the same top, as their owner places
+// them: each number's ink spans exactly the rows of pixels its line's does.
+TEST(Gutter, PaintsEachRowOnTheEditorsPixelRows)
+{
+    QWidget window;
+    ProgramEditor editor(&window);
+    Gutter gutter(&window);
+    gutter.setFont(editor.font());
+    editor.setCursorWidth(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    constexpr int kGutterWidth = 60;
+    const int height = editor.rowPitch() * kVisibleRows;
+    gutter.setGeometry(0, 0, kGutterWidth, height);
+    editor.setGeometry(kGutterWidth, 0, kEditorWidth, height);
+
+    std::string lines;
+    std::string rows;
+    for (int i = 0; i < kLongLineCount; ++i) {
+        const std::string number = std::to_string(1000 + i * 37 % 9000);
+        lines += number + "\r\n";
+    }
+    editor.setProgramBytes(lines);
+    for (const int firstLine : {0, 17}) {
+        SCOPED_TRACE(firstLine);
+        editor.verticalScrollBar()->setValue(firstLine);
+        settle();
+        ASSERT_EQ(editor.firstVisibleLine(), firstLine);
+        rows.clear();
+        for (int i = firstLine; i < firstLine + kVisibleRows + 1; ++i) {
+            rows += std::to_string(1000 + i * 37 % 9000) + "\r\n";
+        }
+        gutter.setText(rows);
+        gutter.setRowGeometry(editor.firstRowTop(), editor.rowPitch());
+        settle();
+        const QRect inside = gutter.contentsRect();
+        const std::vector<bool> numbers = inkRows(gutter.grab().toImage(), inside.left(), inside.right());
+        const std::vector<bool> text = inkRows(editor.grab().toImage(), 0, editor.viewport()->width());
+        int inkRuns = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const auto i = static_cast<std::size_t>(y);
+            EXPECT_EQ(numbers[i], text[i]) << "pixel row " << y;
+            inkRuns += numbers[i] && !numbers[i - 1] ? 1 : 0;
+        }
+        // Every visible row was painted, not just none on either side.
+        EXPECT_GE(inkRuns, kVisibleRows - 1);
+    }
+}
+
+}  // namespace
+}  // namespace tavlo::platform
