@@ -29,13 +29,6 @@ constexpr int kTabStopColumns = 8;
 // format would end up describing the wrong break.
 constexpr int kBareLfProperty = QTextFormat::UserProperty + 0x7A0;
 
-// The separator before a block is the last character of the block above;
-// the first block's character format describes no break.
-LineBreak breakBefore(const QTextBlock& block)
-{
-    return block.charFormat().boolProperty(kBareLfProperty) ? LineBreak::Lf : LineBreak::CrLf;
-}
-
 QTextCharFormat separatorFormat(LineBreak lineBreak)
 {
     QTextCharFormat format;
@@ -55,20 +48,51 @@ QString toQString(std::u16string_view text)
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Which separators are bare LFs. The separator before a block is the last
+// character of the block above, and the block's character format is that
+// separator's; the first block's describes no break. Formats are looked up
+// by their index in the document's collection, which a block gives much
+// faster than the format itself.
+class BreakKinds {
+public:
+    explicit BreakKinds(const QTextDocument& document)
+    {
+        const QList<QTextFormat> formats = document.allFormats();
+        bareLf_.reserve(static_cast<std::size_t>(formats.size()));
+        for (const QTextFormat& format : formats) {
+            bareLf_.push_back(format.boolProperty(kBareLfProperty));
+        }
+    }
+
+    LineBreak before(const QTextBlock& block) const
+    {
+        const auto index = static_cast<std::size_t>(block.charFormatIndex());
+        return index < bareLf_.size() && bareLf_[index] ? LineBreak::Lf : LineBreak::CrLf;
+    }
+
+private:
+    std::vector<bool> bareLf_;
+};
+
 // Hands the text of the document positions [from, to) to `visit`, block by
 // block: each piece of a block's text with the break that precedes it in the
-// range, LineBreak::None for the first piece.
+// range, LineBreak::None for the first piece. The whole text is read at once,
+// which costs less than reading each block's.
 template <class Visit>
 void visitRange(const QTextDocument& document, int from, int to, Visit&& visit)
 {
+    const QString raw = document.toRawText();
+    const std::u16string_view all = viewOf(raw);
+    const BreakKinds kinds(document);
     for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
         const int position = block.position();
-        const QString text = block.text();
-        const auto begin = static_cast<std::size_t>(std::max(from - position, 0));
-        const auto end = static_cast<std::size_t>(std::clamp(to - position, 0, static_cast<int>(text.size())));
-        const std::u16string_view piece = viewOf(text).substr(begin, end > begin ? end - begin : 0);
-        visit(piece, position > from ? breakBefore(block) : LineBreak::None);
+        const int begin = std::max(from, position);
+        const int end = std::min(to, position + block.length() - 1);
+        const std::u16string_view piece =
+            end > begin ? all.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin))
+                        : std::u16string_view();
+        visit(piece, position > from ? kinds.before(block) : LineBreak::None);
     }
 }
 
@@ -137,6 +161,9 @@ ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(programFont());
     setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    // Any change the insertion path did not make itself, undo included,
+    // leaves the count to be made afresh.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { byteCount_.reset(); });
 }
 
 QFont ProgramEditor::programFont()
@@ -153,32 +180,25 @@ bool ProgramEditor::setProgramBytes(std::string_view bytes)
 {
     const bool whole = bytes.size() <= static_cast<std::size_t>(kByteLimit);
     const std::vector<EditorLine> lines = splitLines(bytes.substr(0, kByteLimit));
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const EditorLine& line : lines) {
-        text += toQString(line.text);
-        if (line.lineBreak != LineBreak::None) {
-            text += QLatin1Char('\n');
-        }
-    }
-
     QTextDocument* doc = document();
-    // The bare-LF marks are part of opening the text, not edits to undo.
+    // Opening a text is no edit to undo.
     doc->setUndoRedoEnabled(false);
-    setPlainText(text);
+    clear();
     QTextCursor cursor(doc);
+    // One edit block lays the text out once, not once for each line.
+    cursor.beginEditBlock();
+    const QTextCharFormat plain;
     const QTextCharFormat bareLf = separatorFormat(LineBreak::Lf);
-    QTextBlock block = doc->begin();
-    for (std::size_t i = 0; block.isValid() && i < lines.size(); ++i, block = block.next()) {
-        if (lines[i].lineBreak == LineBreak::Lf) {
-            const int separator = block.position() + block.length() - 1;
-            cursor.setPosition(separator);
-            cursor.setPosition(separator + 1, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(bareLf);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            cursor.insertBlock(QTextBlockFormat(), lines[i - 1].lineBreak == LineBreak::Lf ? bareLf : plain);
         }
+        cursor.insertText(toQString(lines[i].text), plain);
     }
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
+    moveCursor(QTextCursor::Start);
     checkView();
     return whole;
 }
@@ -190,7 +210,10 @@ std::string ProgramEditor::programBytes() const
 
 int ProgramEditor::byteCount() const
 {
-    return static_cast<int>(byteCountBetween(*document(), 0, documentEnd(*document())));
+    if (!byteCount_) {
+        byteCount_ = static_cast<int>(byteCountBetween(*document(), 0, documentEnd(*document())));
+    }
+    return *byteCount_;
 }
 
 bool ProgramEditor::insertTypedText(QStringView text)
@@ -201,9 +224,12 @@ bool ProgramEditor::insertTypedText(QStringView text)
 
 bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny)
 {
-    const std::size_t removed = byteCountBetween(*document(), cursor.selectionStart(), cursor.selectionEnd());
-    const std::size_t added = byteLength(lines);
-    if (static_cast<std::size_t>(byteCount()) - removed + added > static_cast<std::size_t>(kByteLimit)) {
+    const int removed = cursor.hasSelection() ? static_cast<int>(byteCountBetween(
+                                                    *document(), cursor.selectionStart(), cursor.selectionEnd()))
+                                              : 0;
+    const auto added = static_cast<int>(byteLength(lines));
+    const int count = byteCount() - removed + added;
+    if (count > kByteLimit) {
         QApplication::beep();
         return false;
     }
@@ -226,6 +252,8 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorL
         cursor.insertText(toQString(lines[i].text), plain);
     }
     cursor.endEditBlock();
+    // Bytes add up piece by piece, so the count needs no second pass.
+    byteCount_ = count;
     setTextCursor(cursor);
     return !refusedAny;
 }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,7 @@ private:
     bool replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny);
 
     View lastView_;
+    mutable std::optional<int> byteCount_;
 };
 
 }  // namespace tavlo::platform

@@ -175,64 +175,107 @@ TEST_F(ProgramEditorTest, ShortcutsAreNoText)
     EXPECT_EQ(editor.programBytes(), "abcabc");
 }
 
-// Each script starts from the same text of mixed breaks and ends with known
-// bytes; undoing every step, then redoing them, must pass only through states
-// the script went through, and end where it started and where it ended.
+// Each script starts from the same text of mixed breaks, and each edit in it
+// must give known bytes. Undoing every step, then redoing them, must pass
+// only through states the script went through, in order, and end where it
+// started and where it ended.
 TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
 {
+    // Lines: l0 | LF l1 | CR LF l2 | LF l3 | CR LF (あ, lone lead byte) | LF (lone CR, z).
     const std::string kStart = "l0\nl1\r\nl2\nl3\r\n\x82\xA0\x81\n\rz";
+    const std::string kKanji = utf8ToCp932("漢");
+    using Action = std::function<void(ProgramEditor&)>;
+    struct Step {
+        Action act;
+        // The bytes after an edit; moves of the caret have none.
+        std::optional<std::string> bytes;
+    };
     struct Script {
         const char* name;
-        std::vector<std::function<void(ProgramEditor&)>> steps;
-        std::string expected;
+        std::vector<Step> steps;
     };
-    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-        return [k, m](ProgramEditor& e) { QTest::keyClick(&e, k, m); };
+    const auto key = [](Qt::Key k) -> Action { return [k](ProgramEditor& e) { QTest::keyClick(&e, k); }; };
+    const auto at = [](int line, int column) -> Step {
+        return {[line, column](ProgramEditor& e) { moveTo(e, line, column); }, std::nullopt};
     };
-    const auto at = [](int line, int column) { return [line, column](ProgramEditor& e) { moveTo(e, line, column); }; };
-    const auto to = [](int line, int column) { return [line, column](ProgramEditor& e) { selectTo(e, line, column); }; };
-    const auto type = [](const char* text) { return [text](ProgramEditor& e) { QTest::keyClicks(&e, text); }; };
+    const auto to = [](int line, int column) -> Step {
+        return {[line, column](ProgramEditor& e) { selectTo(e, line, column); }, std::nullopt};
+    };
+    const Action returnKey = key(Qt::Key_Return);
+    const Action backspace = key(Qt::Key_Backspace);
+    const Action deleteKey = key(Qt::Key_Delete);
+    const Action cut = [](ProgramEditor& e) { e.cut(); };
+    const Action paste = [](ProgramEditor& e) { e.paste(); };
     const Script kScripts[] = {
         {"return splits bare LF lines",
-         {at(0, 1), key(Qt::Key_Return), at(3, 2), key(Qt::Key_Return), at(2, 0), key(Qt::Key_Return), type("x")},
-         "l\r\n0\n\r\nxl1\r\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+         {at(0, 1),
+          {returnKey, "l\r\n0\nl1\r\nl2\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(3, 2),
+          {returnKey, "l\r\n0\nl1\r\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(2, 0),
+          {returnKey, "l\r\n0\n\r\nl1\r\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+          {[](ProgramEditor& e) { QTest::keyClicks(&e, "x"); }, "l\r\n0\n\r\nxl1\r\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"}}},
         {"backspace and delete join lines",
-         {at(1, 0), key(Qt::Key_Backspace), at(1, 2), key(Qt::Key_Delete), key(Qt::Key_End), key(Qt::Key_Delete),
-          at(0, 4), key(Qt::Key_Delete)},
-         "l0l1l2l3\x82\xA0\x81\n\rz"},
+         {at(1, 0),
+          {backspace, "l0l1\r\nl2\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(1, 2),
+          {deleteKey, "l0l1\r\nl2l3\r\n\x82\xA0\x81\n\rz"},
+          {key(Qt::Key_End), std::nullopt},
+          {deleteKey, "l0l1\r\nl2l3\x82\xA0\x81\n\rz"},
+          at(0, 4),
+          {deleteKey, "l0l1l2l3\x82\xA0\x81\n\rz"}}},
+        // Qt joins these by dropping the upper block, format and all.
         {"removing whole and empty lines keeps the break above them",
-         {at(1, 0), to(2, 0), key(Qt::Key_Delete), at(1, 2), key(Qt::Key_Return), key(Qt::Key_Delete), at(1, 0),
-          to(1, 2), key(Qt::Key_Delete), at(2, 0), key(Qt::Key_Backspace)},
-         "l0\nl3\r\n\x82\xA0\x81\n\rz"},
+         {at(1, 0), to(2, 0),
+          {deleteKey, "l0\nl2\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(1, 2),
+          {returnKey, "l0\nl2\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+          {deleteKey, "l0\nl2\r\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(1, 0), to(1, 2),
+          {deleteKey, "l0\n\r\nl3\r\n\x82\xA0\x81\n\rz"},
+          at(2, 0),
+          {backspace, "l0\nl3\r\n\x82\xA0\x81\n\rz"}}},
         {"typing over a selection across breaks",
-         {at(0, 1), to(3, 1), type("Q"), at(1, 2), to(2, 0), key(Qt::Key_Return)},
-         "lQ3\r\n\x82\xA0\x81\r\n\rz"},
+         {at(0, 1), to(3, 1),
+          {[](ProgramEditor& e) { QTest::keyClicks(&e, "Q"); }, "lQ3\r\n\x82\xA0\x81\n\rz"},
+          at(1, 2), to(2, 0),
+          {returnKey, "lQ3\r\n\x82\xA0\x81\r\n\rz"}}},
         {"cut and paste carry the exact bytes",
-         {at(1, 0), to(3, 0), [](ProgramEditor& e) { e.cut(); }, at(2, 1), [](ProgramEditor& e) { e.paste(); },
-          [](ProgramEditor& e) { e.paste(); }},
-         "l0\nl3\r\n\x82\xA0l1\r\nl2\nl1\r\nl2\n\x81\n\rz"},
+         {at(1, 0), to(4, 0),
+          {cut, "l0\n\x82\xA0\x81\n\rz"},
+          at(1, 1),
+          {paste, "l0\n\x82\xA0l1\r\nl2\nl3\r\n\x81\n\rz"},
+          {paste, "l0\n\x82\xA0l1\r\nl2\nl3\r\nl1\r\nl2\nl3\r\n\x81\n\rz"}}},
         {"plain text from elsewhere breaks with CR LF",
-         {at(2, 1), [](ProgramEditor& e) { pastePlainText(e, QStringLiteral("p\nq\r\nr\rs\u00A5")); }},
-         "l0\nl1\r\nlp\r\nq\r\nr\r\ns\\2\nl3\r\n\x82\xA0\x81\n\rz"},
+         {at(2, 1),
+          {[](ProgramEditor& e) { pastePlainText(e, QStringLiteral("p\nq\r\nr\rs\u00A5")); },
+           "l0\nl1\r\nlp\r\nq\r\nr\r\ns\\2\nl3\r\n\x82\xA0\x81\n\rz"}}},
         {"composed text on a bare LF line",
-         {at(2, 2), [](ProgramEditor& e) { commit(e, QString::fromUtf8("漢字")); }, key(Qt::Key_Backspace),
-          key(Qt::Key_Return), key(Qt::Key_Delete)},
-         "l0\nl1\r\nl2" + utf8ToCp932("漢") + "\r\nl3\r\n\x82\xA0\x81\n\rz"},
+         {at(2, 2),
+          {[](ProgramEditor& e) { commit(e, QString::fromUtf8("漢字")); },
+           "l0\nl1\r\nl2" + kKanji + utf8ToCp932("字") + "\nl3\r\n\x82\xA0\x81\n\rz"},
+          {backspace, "l0\nl1\r\nl2" + kKanji + "\nl3\r\n\x82\xA0\x81\n\rz"},
+          {returnKey, "l0\nl1\r\nl2" + kKanji + "\r\n\nl3\r\n\x82\xA0\x81\n\rz"},
+          {deleteKey, "l0\nl1\r\nl2" + kKanji + "\r\nl3\r\n\x82\xA0\x81\n\rz"}}},
     };
     for (const Script& script : kScripts) {
         SCOPED_TRACE(script.name);
         editor.setProgramBytes(kStart);
         std::vector<std::string> history = {editor.programBytes()};
-        for (const auto& step : script.steps) {
-            step(editor);
-            history.push_back(editor.programBytes());
+        for (const Step& step : script.steps) {
+            step.act(editor);
+            if (step.bytes) {
+                ASSERT_EQ(editor.programBytes(), *step.bytes);
+                ASSERT_EQ(editor.byteCount(), static_cast<int>(step.bytes->size()));
+                history.push_back(*step.bytes);
+            }
         }
-        EXPECT_EQ(history.back(), script.expected);
 
         auto seen = history.size() - 1;
         while (editor.document()->isUndoAvailable()) {
             editor.undo();
             const std::string now = editor.programBytes();
+            ASSERT_EQ(editor.byteCount(), static_cast<int>(now.size()));
             do {
                 ASSERT_GT(seen, 0u) << "undo reached a state the edits never made";
                 --seen;
@@ -247,7 +290,7 @@ TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
                 ++seen;
             } while (history[seen] != now);
         }
-        EXPECT_EQ(editor.programBytes(), script.expected);
+        EXPECT_EQ(editor.programBytes(), history.back());
     }
 }
 
