@@ -43,17 +43,12 @@ std::vector<EditorLine> splitLines(std::string_view bytes)
     }
 }
 
-void appendLine(std::u16string_view text, LineBreak lineBreak, std::string& out)
-{
-    cp932::appendEncoded(text, out);
-    out += lineBreakBytes(lineBreak);
-}
-
 std::string joinLines(std::span<const EditorLine> lines)
 {
     std::string bytes;
     for (const EditorLine& line : lines) {
-        appendLine(line.text, line.lineBreak, bytes);
+        cp932::appendEncoded(line.text, bytes);
+        bytes += lineBreakBytes(line.lineBreak);
     }
     return bytes;
 }

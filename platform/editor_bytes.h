@@ -34,7 +34,6 @@ std::string_view lineBreakBytes(LineBreak lineBreak);
 std::vector<EditorLine> splitLines(std::string_view bytes);
 
 std::string joinLines(std::span<const EditorLine> lines);
-void appendLine(std::u16string_view text, LineBreak lineBreak, std::string& out);
 
 struct TypedLines {
     // At least one line; every break is CR LF and the last line has none.

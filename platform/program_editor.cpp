@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -113,6 +114,19 @@ std::size_t byteCountBetween(const QTextDocument& document, int from, int to)
         count += lineBreakBytes(before).size() + cp932::encodedLength(text);
     });
     return count;
+}
+
+// What pasted or dropped data stands for: the exact bytes when it comes
+// from a program editor, else plain text, typed.
+TypedLines insertedLines(const QMimeData& source)
+{
+    const QLatin1String byteFormat(ProgramEditor::kByteMimeType);
+    if (source.hasFormat(byteFormat)) {
+        const QByteArray bytes = source.data(byteFormat);
+        return {splitLines({bytes.constData(), static_cast<std::size_t>(bytes.size())}), false};
+    }
+    const QString text = source.text();
+    return typedLines({QStringView(text).utf16(), static_cast<std::size_t>(text.size())});
 }
 
 int documentEnd(const QTextDocument& document)
@@ -236,7 +250,10 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorL
     if (refusedAny) {
         QApplication::beep();
     }
-    if (lines.size() == 1 && lines.front().text.empty()) {
+    // A refused character leaves the selection as it was; an input method
+    // may still remove text around the caret with an empty commit.
+    const bool nothingToInsert = lines.size() == 1 && lines.front().text.empty();
+    if (nothingToInsert && (refusedAny || !cursor.hasSelection())) {
         return !refusedAny;
     }
 
@@ -306,14 +323,35 @@ bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
 
 void ProgramEditor::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasFormat(QLatin1String(kByteMimeType))) {
-        const QByteArray bytes = source->data(QLatin1String(kByteMimeType));
-        const std::vector<EditorLine> lines =
-            splitLines({bytes.constData(), static_cast<std::size_t>(bytes.size())});
-        replaceSelection(textCursor(), lines, false);
-    } else if (source->hasText()) {
-        insertTypedText(source->text());
+    // A drop that moves text within the editor has removed it already, in an
+    // edit block of Qt's that holds back the change signal until the end.
+    byteCount_.reset();
+    const TypedLines dropped = insertedLines(*source);
+    replaceSelection(textCursor(), dropped.lines, dropped.refusedAny);
+}
+
+void ProgramEditor::dropEvent(QDropEvent* event)
+{
+    // Whoever drags text away from another program deletes it there once
+    // the drop is accepted, so a drop that cannot go in whole is refused
+    // before Qt accepts it. A move within the editor frees its own bytes.
+    if (!isReadOnly() && canInsertFromMimeData(event->mimeData())) {
+        const TypedLines dropped = insertedLines(*event->mimeData());
+        const QTextCursor cursor = textCursor();
+        const bool moveWithin = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
+        const int freed = moveWithin && cursor.hasSelection()
+                              ? static_cast<int>(byteCountBetween(*document(), cursor.selectionStart(),
+                                                                  cursor.selectionEnd()))
+                              : 0;
+        if (dropped.refusedAny || byteCount() - freed + static_cast<int>(byteLength(dropped.lines)) > kByteLimit) {
+            QApplication::beep();
+            QDragLeaveEvent leave;
+            QPlainTextEdit::dragLeaveEvent(&leave);
+            event->ignore();
+            return;
+        }
     }
+    QPlainTextEdit::dropEvent(event);
 }
 
 QMimeData* ProgramEditor::createMimeDataFromSelection() const

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,15 +82,18 @@ void pastePlainText(ProgramEditor& editor, const QString& text)
     editor.paste();
 }
 
-void dropPlainText(ProgramEditor& editor, const QString& text)
+// True when the editor accepted the drop, which tells a program the text
+// was moved from to delete it there.
+bool dropPlainText(ProgramEditor& editor, const QString& text)
 {
     QMimeData dropped;
     dropped.setText(text);
     const QPoint at(5, 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(at, Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(editor.viewport(), &drop);
+    return drop.isAccepted();
 }
 
 std::string numberedLines(int count)
@@ -125,7 +129,8 @@ TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
         "\r\n",
         "\n\n\r\r\n",
         "mov a, 1\r\nend\n\xA0\x80\x7F\x1F\x0C\x0B\x01\t \x5C\x7E\r",
-        utf8ToCp932("ＭＳ Ｐゴシック\r\nプログラム実行\n正常終了しました。\r\n①ⅰ㈱\xED\x40\xFA\x5C"),
+        // ED40 decodes but does not encode back to itself: two placeholders.
+        utf8ToCp932("ＭＳ Ｐゴシック\r\nプログラム実行\n正常終了しました。\r\n①ⅰ㈱") + "\xED\x40\xFA\x5C",
     };
     for (int i = 0; i < kRandomTexts; ++i) {
         std::string bytes(static_cast<std::size_t>(length(random)), '\0');
@@ -165,7 +170,7 @@ TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
     EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5Cx");
 }
 
-TEST_F(ProgramEditorTest, ShortcutsAreNoText)
+TEST_F(ProgramEditorTest, ShortcutsTypeNoText)
 {
     editor.setProgramBytes("abc");
     QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
@@ -348,11 +353,13 @@ TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
     pastePlainText(editor, QStringLiteral("01\n4567"));
     EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit);
 
-    // A drop is an insertion like any other.
+    // A drop is an insertion like any other, and one that cannot go in
+    // whole is not accepted, so that a move never loses text at its source.
     editor.setProgramBytes(roomForEight);
-    dropPlainText(editor, QStringLiteral("012345678"));
+    EXPECT_FALSE(dropPlainText(editor, QStringLiteral("012345678")));
+    EXPECT_FALSE(dropPlainText(editor, QString::fromUtf8("d\U0001F600")));
     EXPECT_EQ(editor.programBytes(), roomForEight);
-    dropPlainText(editor, QStringLiteral("d\ne"));
+    EXPECT_TRUE(dropPlainText(editor, QStringLiteral("d\ne")));
     EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit - 4);
     EXPECT_NE(editor.programBytes().find("d\r\ne"), std::string::npos);
 }
@@ -472,6 +479,25 @@ TEST_F(ProgramEditorTest, CountsRowsThatFitBelowAShortText)
     EXPECT_EQ(editor.firstRowTop(), editor.cursorRect(cursorAt(editor, 0, 0)).top());
 }
 
+// The gutter paints at one pitch, so every line must be one row high,
+// whatever it holds or whichever break ends it.
+TEST_F(ProgramEditorTest, EveryKindOfLineIsOneRowHigh)
+{
+    // Kanji and digits come from the one font, not from a fallback (which
+    // QFontMetrics would count as in the font).
+    const QRawFont font = QRawFont::fromFont(editor.font());
+    EXPECT_TRUE(font.supportsCharacter(U'漢'));
+    EXPECT_TRUE(font.supportsCharacter(U'0'));
+    editor.setProgramBytes("ascii\r\n\n\r\n" + utf8ToCp932("漢字かなカナ①ⅰ㈱ｱｲｳ") +
+                           "\n\x81\x80\xFF\x01\r\n\t\ttab\n\xF0\x40\xF9\xFC\r\n\rz\n\n");
+    settle();
+    const int lines = editor.document()->blockCount();
+    for (int line = 0; line + 1 < lines; ++line) {
+        const int top = editor.cursorRect(cursorAt(editor, line, 0)).top();
+        EXPECT_EQ(editor.cursorRect(cursorAt(editor, line + 1, 0)).top() - top, editor.rowPitch()) << line;
+    }
+}
+
 // The rows of ink in an image between its columns [left, right).
 std::vector<bool> inkRows(const QImage& image, int left, int right)
 {
@@ -519,7 +545,7 @@ TEST(Gutter, PaintsEachRowOnTheEditorsPixelRows)
     std::string rows;
     for (int i = 0; i < kLongLineCount; ++i) {
         const std::string number = std::to_string(1000 + i * 37 % 9000);
-        lines += number + "\r\n";
+        lines += number + (i % 2 == 0 ? "\r\n" : "\n");
     }
     editor.setProgramBytes(lines);
     for (const int firstLine : {0, 17}) {
