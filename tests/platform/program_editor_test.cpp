@@ -168,6 +168,14 @@ TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
     commit(editor, QString::fromUtf8("x\U0001F600y\uF741"));
     QTest::keyClick(&editor, Qt::Key_Backspace);
     EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5Cx");
+
+    // An input method may replace text before the caret with its commit.
+    editor.setProgramBytes("ab");
+    editor.moveCursor(QTextCursor::End);
+    QInputMethodEvent replace;
+    replace.setCommitString(QString::fromUtf8("字"), -1, 1);
+    QApplication::sendEvent(&editor, &replace);
+    EXPECT_EQ(editor.programBytes(), "a" + utf8ToCp932("字"));
 }
 
 TEST_F(ProgramEditorTest, ShortcutsTypeNoText)
