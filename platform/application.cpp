@@ -1,6 +1,8 @@
 #include "application.h"
 
+#include <QApplication>
 #include <QFont>
+#include <QIcon>
 #include <QStringList>
 
 namespace tavlo::platform {
@@ -12,6 +14,26 @@ void installFontSubstitutes()
     for (const QString& face : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic")}) {
         QFont::insertSubstitutions(face, gothics);
     }
+}
+
+Application::Application(int& argc, char** argv, std::string_view className)
+{
+    const QString name = QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
+    // Set before the application object exists, so that the platform
+    // integration names the windows' class after it.
+    QCoreApplication::setApplicationName(name);
+    app_ = std::make_unique<QApplication>(argc, argv);
+    installFontSubstitutes();
+}
+
+Application::~Application() = default;
+
+int Application::run() { return QApplication::exec(); }
+
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace tavlo::platform

@@ -74,7 +74,6 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
         return label;
     }
     case ControlKind::GroupBox:
@@ -86,6 +85,18 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
     }
     }
     return nullptr;
+}
+
+// The templates were laid out for a narrower Japanese font than the ones a
+// Linux desktop has, so a label grows to the right until its whole text shows
+// (it never shrinks below the template's width): a cut-off number or label
+// would show the learner something that is not there.
+void fitToText(QLabel* label)
+{
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+    if (needed > label->width()) {
+        label->resize(needed, label->height());
+    }
 }
 
 template <class Widget>
@@ -122,6 +133,9 @@ void TemplateDialog::buildControls()
         QWidget* widget = createControl(c, this);
         const PixelRect r = toPixels(c.rect, base);
         widget->setGeometry(r.x, r.y, r.width, r.height);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            fitToText(label);
+        }
         if (c.id != resources::kUnaddressed) {
             widget->setObjectName(QString::number(c.id));
             controls_.insert(c.id, widget);
@@ -205,6 +219,7 @@ void Dialog::setItemText(int id, std::string_view text)
     QWidget* widget = dialog_.control(id);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(fromUtf8(text));
+        fitToText(label);
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         button->setText(fromUtf8(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -1,0 +1,152 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "gutter.h"
+#include "program_editor.h"
+
+namespace tavlo::platform {
+
+namespace {
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The stock light-grey brush of the classic desktop.
+const QColor kLightGrey(192, 192, 192);
+
+// The client area tells the handler its size whenever it changes, the way a
+// size message would.
+class ClientArea : public QWidget {
+public:
+    ClientArea(MainWindowHandler& handler, QWidget* parent) : QWidget(parent), handler_(handler)
+    {
+        QPalette grey = palette();
+        grey.setColor(QPalette::Window, kLightGrey);
+        setPalette(grey);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        handler_.sized(event->size().width(), event->size().height());
+    }
+
+private:
+    MainWindowHandler& handler_;
+};
+
+}  // namespace
+
+class MainWindowWidget : public QMainWindow {
+public:
+    MainWindowWidget(const MainWindowSpec& spec, MainWindowHandler& handler)
+        : outerSize_(spec.width, spec.height), editorId_(spec.editorId), gutterId_(spec.gutterId)
+    {
+        setWindowTitle(fromUtf8(spec.title));
+        QIcon icon;
+        for (int size : {16, 32, 48, 64, 128, 256}) {
+            icon.addFile(QStringLiteral(":/icons/tavlo-%1.png").arg(size), QSize(size, size));
+        }
+        setWindowIcon(icon);
+        for (const resources::MenuCommand& command : spec.menu.commands) {
+            QAction* action = menuBar()->addAction(fromUtf8(command.text));
+            const int id = command.id;
+            connect(action, &QAction::triggered, this, [&handler, id] { handler.command(id); });
+        }
+
+        // Both controls start with no size; the first size report places them.
+        auto* client = new ClientArea(handler, this);
+        editor_ = new ProgramEditor(client);
+        editor_->setObjectName(QString::number(spec.editorId));
+        editor_->setGeometry(0, 0, 0, 0);
+        gutter_ = new Gutter(client);
+        gutter_->setObjectName(QString::number(spec.gutterId));
+        gutter_->setFont(editor_->font());
+        gutter_->setGeometry(0, 0, 0, 0);
+        connect(editor_, &ProgramEditor::viewChanged, this, [&handler] { handler.editorViewChanged(); });
+        setCentralWidget(client);
+
+        resize(outerSize_);
+        setMinimumSize(outerSize_);
+    }
+
+    ProgramEditor* editor() const { return editor_; }
+    Gutter* gutter() const { return gutter_; }
+
+    QWidget* control(int id) const
+    {
+        if (id == editorId_) {
+            return editor_;
+        }
+        return id == gutterId_ ? gutter_ : nullptr;
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMainWindow::showEvent(event);
+        // The outer size counts the window manager's frame, which is known
+        // only once the window is on screen; the inside shrinks to make room.
+        QTimer::singleShot(0, this, [this] {
+            const QSize frame = frameGeometry().size() - size();
+            if (!frame.isEmpty() && !frameAdjusted_) {
+                frameAdjusted_ = true;
+                setMinimumSize(outerSize_ - frame);
+                resize(outerSize_ - frame);
+            }
+        });
+    }
+
+private:
+    QSize outerSize_;
+    int editorId_;
+    int gutterId_;
+    ProgramEditor* editor_ = nullptr;
+    Gutter* gutter_ = nullptr;
+    bool frameAdjusted_ = false;
+};
+
+MainWindow::MainWindow(const MainWindowSpec& spec, MainWindowHandler& handler)
+    : widget_(std::make_unique<MainWindowWidget>(spec, handler))
+{
+}
+
+MainWindow::~MainWindow() = default;
+
+WindowRef MainWindow::window() const { return WindowRef(widget_.get()); }
+
+void MainWindow::show() { widget_->show(); }
+
+void MainWindow::setTitle(std::string_view title) { widget_->setWindowTitle(fromUtf8(title)); }
+
+void MainWindow::moveControl(int id, int x, int y, int width, int height)
+{
+    if (QWidget* control = widget_->control(id)) {
+        control->setGeometry(x, y, std::max(0, width), std::max(0, height));
+    }
+}
+
+std::string MainWindow::editorBytes() const { return widget_->editor()->programBytes(); }
+
+void MainWindow::setEditorBytes(std::string_view bytes) { widget_->editor()->setProgramBytes(bytes); }
+
+EditorView MainWindow::editorView() const
+{
+    return {widget_->editor()->firstVisibleLine(), widget_->editor()->fullyVisibleRows()};
+}
+
+void MainWindow::setGutterText(std::string_view rows)
+{
+    Gutter* gutter = widget_->gutter();
+    gutter->setRowGeometry(widget_->editor()->firstRowTop(), widget_->editor()->rowPitch());
+    gutter->setText(rows);
+}
+
+}  // namespace tavlo::platform

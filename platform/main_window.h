@@ -1,0 +1,80 @@
+// The application's one top-level window: a menu bar of commands, and on a
+// light-grey client area the program editor and its line-number gutter.
+//
+// The window decides nothing. It reports the client area's size, the menu's
+// commands and every change of what the editor shows to its handler, and
+// places, fills and reads its two controls when told to.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "templates.h"
+#include "window.h"
+
+namespace tavlo::platform {
+
+class MainWindowWidget;
+
+// What the shell hears from the window.
+class MainWindowHandler {
+public:
+    virtual ~MainWindowHandler() = default;
+
+    // The client area (below the menu bar) has this size now, in pixels.
+    virtual void sized(int width, int height) = 0;
+    virtual void command(int id) = 0;
+    // The editor's first visible line or the rows it shows may have changed.
+    virtual void editorViewChanged() = 0;
+
+protected:
+    MainWindowHandler() = default;
+    MainWindowHandler(const MainWindowHandler&) = default;
+    MainWindowHandler& operator=(const MainWindowHandler&) = default;
+};
+
+struct MainWindowSpec {
+    std::string_view title;  // UTF-8
+    const resources::MenuTemplate& menu;
+    int width;  // the initial outer size, which is also the smallest
+    int height;
+    int editorId;
+    int gutterId;
+};
+
+// The part of the program the editor shows.
+struct EditorView {
+    int firstVisibleLine;  // 0-based
+    int fullyVisibleRows;
+};
+
+class MainWindow {
+public:
+    MainWindow(const MainWindowSpec& spec, MainWindowHandler& handler);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    WindowRef window() const;
+    void show();
+    void setTitle(std::string_view title);
+
+    // Moves the editor or the gutter, by id, within the client area.
+    void moveControl(int id, int x, int y, int width, int height);
+
+    // The editor's text: bytes in code page 932, exactly as the user's file
+    // holds them.
+    std::string editorBytes() const;
+    // Replaces everything in the editor, as opening a file does.
+    void setEditorBytes(std::string_view bytes);
+    EditorView editorView() const;
+
+    // The gutter's rows, separated by CR LF.
+    void setGutterText(std::string_view rows);
+
+private:
+    std::unique_ptr<MainWindowWidget> widget_;
+};
+
+}  // namespace tavlo::platform

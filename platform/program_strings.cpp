@@ -1,10 +1,13 @@
 #include "program_strings.h"
 
+#include "cp932.h"
+
 namespace tavlo::platform {
 
 QString fromProgramBytes(std::string_view bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    const std::u16string text = cp932::decode(bytes);
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace tavlo::platform

@@ -272,6 +272,15 @@ TEST_F(RunDialogTest, ANewRunStartsAfreshAndTheEditorTextIsNeverChanged)
     EXPECT_EQ(program, "stra 0001\r\nput a\r\nhalt");
 }
 
+TEST_F(RunDialogTest, ListingShowsJapaneseCommentsDecodedFromTheProgramBytes)
+{
+    driver_.expect("QDialog", kRunDialog, [](QWidget* d) {
+        EXPECT_EQ(itemsOf(d, ids::kListing), QStringList({QStringLiteral("0000 put a  出力"), "0001 halt"}));
+        closeWithEscape(d);
+    });
+    run("put a  \x8f\x6f\x97\xcd\r\nhalt");
+}
+
 TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysInAJapaneseFont)
 {
     QMainWindow owner;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "application.h"
 
@@ -31,6 +32,9 @@ int main(int argc, char** argv)
     }
     defaultHandler = qInstallMessageHandler(quietOffscreenWarnings);
     ::testing::InitGoogleTest(&argc, argv);
+    // What the toolkit remembers (the file dialogs' last folder, say) goes to
+    // a test location, never into the settings of the user running the tests.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     tavlo::platform::installFontSubstitutes();
     return RUN_ALL_TESTS();

@@ -1,0 +1,175 @@
+// The main window as a user meets it: its caption, menu and layout, the
+// commands of its menu, the gutter that follows the editor, and Run.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "dialogs.h"
+#include "gutter.h"
+#include "menu.h"
+#include "shell_fixture.h"
+
+namespace tavlo::test {
+namespace {
+
+namespace menu = resources::menu;
+
+TEST_F(ShellTest, StartsWithItsCaptionMenuAndGreyClientArea)
+{
+    EXPECT_EQ(mainWindow()->windowTitle(), QStringLiteral("Tavlo Type RZ-7"));
+    QStringList texts;
+    for (QAction* action : mainWindow()->menuBar()->actions()) {
+        texts << action->text();
+        EXPECT_EQ(action->menu(), nullptr) << "the menu bar has no drop-down menus";
+    }
+    EXPECT_EQ(texts, QStringList({"開く(&O)", "保存(&S)", "上書保存", "実行(&R)"}));
+    EXPECT_EQ(mainWindow()->centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+    // The outer size counts the frame; the smallest outer size is the same.
+    EXPECT_EQ(mainWindow()->frameGeometry().size(), QSize(400, 300));
+    const QSize frame = mainWindow()->frameGeometry().size() - mainWindow()->size();
+    EXPECT_EQ(mainWindow()->minimumSize() + frame, QSize(400, 300));
+    EXPECT_EQ(shell_->window().editorBytes(), "");
+}
+
+TEST_F(ShellTest, EditorAndGutterFollowEverySizeOfTheClientArea)
+{
+    for (const QSize size : {QSize(400, 300), QSize(640, 480), QSize(1000, 350), QSize(120, 80)}) {
+        mainWindow()->resize(size);
+        QApplication::processEvents();
+        const QSize client = mainWindow()->centralWidget()->size();
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(client.width()).arg(client.height()).toStdString());
+        EXPECT_GE(mainWindow()->frameGeometry().width(), 400);
+        EXPECT_GE(mainWindow()->frameGeometry().height(), 300);
+        EXPECT_EQ(editor()->geometry(), QRect(60, 10, client.width() - 70, client.height() - 20));
+        EXPECT_EQ(gutter()->geometry(), QRect(10, 10, 36, client.height() - 20));
+    }
+}
+
+TEST_F(ShellTest, MenuCommandsDispatchByIdAndOthersDoNothing)
+{
+    ModalDriver driver(8000);
+    QStringList titles;
+    auto cancel = [&titles](QWidget* w) {
+        titles << w->windowTitle();
+        qobject_cast<QDialog*>(w)->reject();
+    };
+    driver.expect("QFileDialog", {}, cancel);  // Open, from the menu bar
+    driver.expect("QFileDialog", {}, cancel);  // Open, from Alt+O
+    driver.expect("QFileDialog", {}, cancel);  // Save As
+    driver.expect("QFileDialog", {}, cancel);  // Overwrite save with no file yet
+    driver.expect("QDialog", "IDD_PROGRAM_RUN", [&titles](QWidget* w) {
+        titles << w->windowTitle();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+
+    menuAction("開く(&O)")->trigger();
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+    QTest::keyClick(mainWindow(), Qt::Key_O, Qt::AltModifier);
+    shell_->window().setEditorBytes("halt");
+    menuAction("保存(&S)")->trigger();
+    menuAction("上書保存")->trigger();
+    for (int id : {0, 1, 2, 1000, 1001, 40000, 40004, 40006, 65535, -1}) {
+        shell_->command(id);
+    }
+    menuAction("実行(&R)")->trigger();
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FALSE(driver.timedOut());
+    EXPECT_EQ(titles, QStringList({"Tavloのソースファイルを選択して下さい。", "Tavloのソースファイルを選択して下さい。",
+                                   "保存先を選択して下さい。", "保存先を選択して下さい。", "プログラム実行"}));
+}
+
+TEST_F(ShellTest, RunStepsTheEditorsProgramAndLeavesTheEditorAlone)
+{
+    const std::string program = "loda 0003\r\nstra 0004\r\nhalt\r\n5\r\n7";
+    shell_->window().setEditorBytes(program);
+    ModalDriver driver;
+    driver.expect("QDialog", "IDD_PROGRAM_RUN", [](QWidget* d) {
+        auto* listing = qobject_cast<QListWidget*>(controlOf(d, resources::run_dialog::kListing));
+        EXPECT_EQ(listing->count(), 5);
+        EXPECT_EQ(listing->item(0)->text(), "0000 loda 0003");
+        clickControl(d, resources::run_dialog::kStepButton);
+        EXPECT_EQ(textOf(d, resources::run_dialog::kRegisterA), "5");
+        clickControl(d, resources::run_dialog::kStepButton);
+        EXPECT_EQ(listing->item(4)->text(), "0004 5");
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+    QTest::keyClick(mainWindow(), Qt::Key_R, Qt::AltModifier);
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(shell_->window().editorBytes(), program);
+}
+
+TEST_F(ShellTest, GutterNumbersTheVisibleLinesOnTheirPixelRowsAfterEveryKindOfScroll)
+{
+    std::string program;
+    for (int line = 0; line < 60; ++line) {
+        program += "inc a\r\n";
+    }
+    shell_->window().setEditorBytes(program);
+    QPlainTextEdit* edit = editor();
+    auto* numbers = qobject_cast<platform::Gutter*>(gutter());
+    ASSERT_NE(numbers, nullptr);
+    edit->setFocus();
+
+    auto check = [&](const char* how) {
+        QApplication::processEvents();
+        SCOPED_TRACE(how);
+        // What the user sees: the line at the top of the editor, and the
+        // rows that fit wholly below it.
+        const int first = edit->cursorForPosition(QPoint(2, 1)).blockNumber();
+        int fitting = 0;
+        while (edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(first + fitting))).bottom() <
+                   edit->viewport()->height() &&
+               first + fitting < edit->document()->blockCount()) {
+            ++fitting;
+        }
+        const QStringList rows = numbers->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.front().toInt(), first);
+        EXPECT_GE(rows.size(), fitting);
+        for (int i = 0; i < rows.size() && first + i < edit->document()->blockCount(); ++i) {
+            EXPECT_EQ(rows[i].toInt(), first + i);
+            const QRect line = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(first + i)));
+            const int lineTop = edit->mapTo(mainWindow(), edit->viewport()->mapTo(edit, line.topLeft())).y();
+            const int rowTop = numbers->mapTo(mainWindow(), numbers->rowRect(i).topLeft()).y();
+            EXPECT_NEAR(rowTop, lineTop, 1) << "row " << i;
+        }
+    };
+
+    check("start");
+    QTest::keyClick(edit, Qt::Key_PageDown);
+    check("Page Down");
+    EXPECT_GT(numbers->rows().front().toInt(), 0);
+    for (int i = 0; i < 25; ++i) {
+        QTest::keyClick(edit, Qt::Key_Down);
+    }
+    check("arrow keys");
+    QWheelEvent wheel(QPointF(20, 20), edit->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(edit->viewport(), &wheel);
+    check("mouse wheel");
+    edit->verticalScrollBar()->setValue(7);
+    check("scroll bar");
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    check("Ctrl+End");
+    EXPECT_GT(numbers->rows().front().toInt(), 30);
+    QTest::keyClick(edit, Qt::Key_Return);
+    check("Enter at the end");
+    mainWindow()->resize(500, 520);
+    check("resize");
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    check("Ctrl+Home");
+    shell_->window().setEditorBytes("");
+    check("empty");
+    EXPECT_EQ(numbers->rows().front(), "0000");
+}
+
+}  // namespace
+}  // namespace tavlo::test
