@@ -229,10 +229,33 @@ unsigned char byteAt(std::string_view bytes, std::size_t i)
     return static_cast<unsigned char>(bytes[i]);
 }
 
+// Printable ASCII, TAB and LF are themselves in both directions and start no
+// double-byte code, so text made only of them needs no tables. Building the
+// tables costs milliseconds, which start-up (an empty editor, a gutter of
+// digits) should not pay.
+constexpr bool isPlainAscii(unsigned c) { return (c >= 0x20 && c <= 0x7E) || c == kTab || c == kLineFeed; }
+
+template <class Text>
+bool allPlainAscii(const Text& text)
+{
+    for (const auto c : text) {
+        if (!isPlainAscii(static_cast<std::make_unsigned_t<decltype(c)>>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void appendDecoded(std::string_view bytes, std::u16string& out)
 {
+    if (allPlainAscii(bytes)) {
+        for (const char c : bytes) {
+            out.push_back(static_cast<char16_t>(c));
+        }
+        return;
+    }
     const Tables& t = tables();
     const std::size_t start = out.size();
     out.resize(start + bytes.size());
@@ -270,6 +293,12 @@ std::u16string decode(std::string_view bytes)
 
 void appendEncoded(std::u16string_view text, std::string& out)
 {
+    if (allPlainAscii(text)) {
+        for (const char16_t c : text) {
+            out.push_back(static_cast<char>(c));
+        }
+        return;
+    }
     const Tables& t = tables();
     out.reserve(out.size() + text.size() * kMaxEncodedChar);
     for (const char16_t c : text) {
@@ -293,6 +322,9 @@ std::string encode(std::u16string_view text)
 
 std::size_t encodedLength(std::u16string_view text)
 {
+    if (allPlainAscii(text)) {
+        return text.size();
+    }
     const Tables& t = tables();
     std::size_t length = 0;
     for (const char16_t c : text) {

@@ -12,6 +12,8 @@
 
 namespace tavlo::platform {
 
+static_assert(ProgramEditor::kByteLimit == kEditorByteLimit);
+
 namespace {
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

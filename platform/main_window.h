@@ -15,6 +15,9 @@
 
 namespace tavlo::platform {
 
+// The editor never holds more bytes of code page 932 than a run and a save take.
+inline constexpr int kEditorByteLimit = 9998;
+
 class MainWindowWidget;
 
 // What the shell hears from the window.

@@ -10,6 +10,9 @@
 
 namespace tavlo::shell {
 
+// What the editor holds is what a run and a save take.
+static_assert(platform::kEditorByteLimit == kEditorTextLimit);
+
 namespace {
 
 constexpr int kEditorId = 1000;

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -291,9 +292,12 @@ TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysInAJapaneseFont)
     MachineState machine;
     ModalDriver driver;
     driver.expect("QDialog", kRunDialog, [&owner](QWidget* d) {
+        // The dialog's own font must hold the kanji: a fallback font would
+        // draw them, but in another face beside the digits.
         const QFontMetrics metrics(d->font());
-        EXPECT_TRUE(metrics.inFontUcs4(U'実')) << QFontInfo(d->font()).family().toStdString();
-        EXPECT_TRUE(metrics.inFontUcs4(U'ゴ'));
+        const QRawFont raw = QRawFont::fromFont(d->font());
+        EXPECT_TRUE(raw.supportsCharacter(U'実')) << QFontInfo(d->font()).family().toStdString();
+        EXPECT_TRUE(raw.supportsCharacter(U'ゴ'));
         const int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
         const int baseY = metrics.height();
         auto px = [](int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; };
