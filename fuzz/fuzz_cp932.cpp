@@ -1,0 +1,129 @@
+// Checks the editor's byte model: whatever bytes a file holds come back byte
+// for byte through the codec and the line split, and whatever a user types
+// is reduced to text that a save and a reopen give back unchanged.
+//
+// Input format: the whole input is used twice. As bytes, with its zero bytes
+// left out (a file's text ends at its first zero byte, so the editor never
+// holds one), it is a program file's contents. As UTF-16LE code units (byte
+// pairs; an odd last byte is ignored), it is what a user typed or pasted.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cp932.h"
+#include "editor_bytes.h"
+
+namespace {
+
+namespace cp932 = tavlo::platform::cp932;
+using tavlo::platform::EditorLine;
+using tavlo::platform::LineBreak;
+
+[[noreturn]] void violated(const char* what)
+{
+    std::fprintf(stderr, "fuzz_cp932: %s\n", what);
+    std::abort();
+}
+
+void require(bool holds, const char* what)
+{
+    if (!holds) {
+        violated(what);
+    }
+}
+
+bool containsPlaceholder(std::u16string_view text)
+{
+    for (const char16_t c : text) {
+        if (cp932::isPlaceholder(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Characters that a text layout would hide, or act on instead of showing.
+bool containsHiddenControl(std::u16string_view text)
+{
+    for (const char16_t c : text) {
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool survivesSaveAndReopen(std::u16string_view text) { return cp932::decode(cp932::encode(text)) == text; }
+
+void checkFileBytes(std::string_view bytes)
+{
+    const std::u16string text = cp932::decode(bytes);
+    require(text.size() <= bytes.size(), "decode gave more code units than bytes");
+    require(!containsHiddenControl(text), "decode let a hidden control character through");
+    require(cp932::encode(text) == bytes, "decode then encode changed the bytes");
+    require(cp932::encodedLength(text) == bytes.size(), "encodedLength miscounts decoded text");
+
+    const std::vector<EditorLine> lines = tavlo::platform::splitLines(bytes);
+    require(!lines.empty() && lines.back().lineBreak == LineBreak::None, "the last line has a break");
+    for (const EditorLine& line : lines) {
+        require(line.text.find(u'\n') == std::u16string::npos, "a line holds an LF");
+    }
+    require(tavlo::platform::joinLines(lines) == bytes, "splitLines then joinLines changed the bytes");
+    require(tavlo::platform::byteLength(lines) == bytes.size(), "byteLength miscounts the lines");
+}
+
+void checkTyped(std::u16string_view typed)
+{
+    const cp932::TypedText normal = cp932::normalizeTyped(typed);
+    require(!containsPlaceholder(normal.text), "normalizeTyped let a placeholder through");
+    require(survivesSaveAndReopen(normal.text), "typed text does not survive a save and reopen");
+    require(cp932::encodedLength(normal.text) == cp932::encode(normal.text).size(),
+            "encodedLength miscounts typed text");
+    // Each typed character is kept, replaced by one, or refused.
+    require(normal.refusedAny == (normal.text.size() != typed.size()), "refusedAny does not tell what was left out");
+    const cp932::TypedText again = cp932::normalizeTyped(normal.text);
+    require(again.text == normal.text && !again.refusedAny, "normalizeTyped is not idempotent");
+
+    const tavlo::platform::TypedLines typedLines = tavlo::platform::typedLines(typed);
+    require(!typedLines.lines.empty(), "typedLines gave no line");
+    bool refused = false;
+    for (std::size_t i = 0; i < typedLines.lines.size(); ++i) {
+        const EditorLine& line = typedLines.lines[i];
+        const LineBreak expected = i + 1 < typedLines.lines.size() ? LineBreak::CrLf : LineBreak::None;
+        require(line.lineBreak == expected, "typed lines do not all end in CR LF but the last");
+        require(line.text.find_first_of(u"\r\n") == std::u16string::npos, "a typed line holds a break");
+        require(!containsPlaceholder(line.text), "a typed line holds a placeholder");
+        refused = refused || cp932::normalizeTyped(line.text).text.size() != line.text.size();
+    }
+    require(!refused, "a typed line holds a character normalizeTyped refuses");
+    // What the editor inserts is saved and reopened as the same lines.
+    require(tavlo::platform::splitLines(tavlo::platform::joinLines(typedLines.lines)) == typedLines.lines,
+            "typed lines do not survive a save and reopen");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string bytes;
+    bytes.reserve(size);
+    for (const char c : input) {
+        if (c != '\0') {
+            bytes.push_back(c);
+        }
+    }
+    checkFileBytes(bytes);
+
+    std::u16string typed;
+    typed.reserve(size / 2);
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        typed.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+    }
+    checkTyped(typed);
+    return 0;
+}
