@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QStringList>
 
 namespace tavlo::platform {
@@ -24,6 +26,14 @@ Application::Application(int& argc, char** argv, std::string_view className)
     QCoreApplication::setApplicationName(name);
     app_ = std::make_unique<QApplication>(argc, argv);
     installFontSubstitutes();
+    // The interface is Japanese whatever the desktop's language, so the
+    // toolkit's own dialogs and buttons speak Japanese too where Qt's
+    // translations are installed; without them they stay in English.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator_.get());
+    }
 }
 
 Application::~Application() = default;

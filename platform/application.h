@@ -6,6 +6,7 @@
 #include <string_view>
 
 class QApplication;
+class QTranslator;
 
 namespace tavlo::platform {
 
@@ -27,6 +28,7 @@ public:
 
 private:
     std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QTranslator> translator_;
 };
 
 // False when no window can be shown: no display to connect to and no other

@@ -136,6 +136,15 @@ void TemplateDialog::buildControls()
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             fitToText(label);
         }
+        // A label's accessible name is the text it shows, the value a
+        // screen reader must read out; what the value is goes beside it.
+        if (!c.accessibleText.empty()) {
+            if (c.kind == ControlKind::Static) {
+                widget->setAccessibleDescription(fromUtf8(c.accessibleText));
+            } else {
+                widget->setAccessibleName(fromUtf8(c.accessibleText));
+            }
+        }
         if (c.id != resources::kUnaddressed) {
             widget->setObjectName(QString::number(c.id));
             controls_.insert(c.id, widget);

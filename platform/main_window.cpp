@@ -67,9 +67,11 @@ public:
         auto* client = new ClientArea(handler, this);
         editor_ = new ProgramEditor(client);
         editor_->setObjectName(QString::number(spec.editorId));
+        editor_->setAccessibleName(fromUtf8(spec.editorName));
         editor_->setGeometry(0, 0, 0, 0);
         gutter_ = new Gutter(client);
         gutter_->setObjectName(QString::number(spec.gutterId));
+        gutter_->setAccessibleName(fromUtf8(spec.gutterName));
         gutter_->setFont(editor_->font());
         gutter_->setGeometry(0, 0, 0, 0);
         connect(editor_, &ProgramEditor::viewChanged, this, [&handler] { handler.editorViewChanged(); });

@@ -44,6 +44,9 @@ struct MainWindowSpec {
     int height;
     int editorId;
     int gutterId;
+    // What a screen reader calls the editor and the gutter, UTF-8.
+    std::string_view editorName;
+    std::string_view gutterName;
 };
 
 // The part of the program the editor shows.

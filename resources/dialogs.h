@@ -30,20 +30,20 @@ inline constexpr std::uint32_t kListBoxStyles = TabStop | Border | VerticalScrol
 
 inline constexpr std::array kProgramRunControls = {
     ControlTemplate{run_dialog::kStepButton, ControlKind::PushButton, "次の処理 >>", {75, 132, 126, 40}, TabStop},
-    ControlTemplate{run_dialog::kOutputList, ControlKind::ListBox, "", {5, 111, 63, 62}, kListBoxStyles},
+    ControlTemplate{run_dialog::kOutputList, ControlKind::ListBox, "", {5, 111, 63, 62}, kListBoxStyles, "出力BOX"},
     ControlTemplate{1004, ControlKind::Static, "Aレジスタ ：", {14, 18, 35, 8}, 0},
     ControlTemplate{1005, ControlKind::Static, "Rレジスタ ：", {14, 31, 35, 8}, 0},
     ControlTemplate{1006, ControlKind::Static, "Uレジスタ ：", {14, 44, 35, 8}, 0},
-    ControlTemplate{run_dialog::kRegisterA, ControlKind::Static, "0", {53, 18, 30, 9}, 0},
-    ControlTemplate{run_dialog::kRegisterR, ControlKind::Static, "0", {53, 31, 30, 9}, 0},
-    ControlTemplate{run_dialog::kRegisterU, ControlKind::Static, "0", {53, 44, 30, 9}, 0},
+    ControlTemplate{run_dialog::kRegisterA, ControlKind::Static, "0", {53, 18, 30, 9}, 0, "Aレジスタ"},
+    ControlTemplate{run_dialog::kRegisterR, ControlKind::Static, "0", {53, 31, 30, 9}, 0, "Rレジスタ"},
+    ControlTemplate{run_dialog::kRegisterU, ControlKind::Static, "0", {53, 44, 30, 9}, 0, "Uレジスタ"},
     ControlTemplate{kUnaddressed, ControlKind::Static, "実行中の行番号 ：", {13, 60, 55, 8}, 0},
-    ControlTemplate{run_dialog::kCurrentLine, ControlKind::Static, "0", {71, 60, 20, 8}, 0},
+    ControlTemplate{run_dialog::kCurrentLine, ControlKind::Static, "0", {71, 60, 20, 8}, 0, "実行中の行番号"},
     ControlTemplate{kUnaddressed, ControlKind::Static, "最後の計算の結果 ：", {12, 75, 62, 8}, 0},
-    ControlTemplate{run_dialog::kLastResult, ControlKind::Static, "0", {76, 75, 24, 8}, 0},
+    ControlTemplate{run_dialog::kLastResult, ControlKind::Static, "0", {76, 75, 24, 8}, 0, "最後の計算の結果"},
     ControlTemplate{kUnaddressed, ControlKind::Static, "出力BOX", {5, 99, 28, 8}, 0},
     ControlTemplate{kUnaddressed, ControlKind::GroupBox, "現在の状態", {3, 3, 107, 92}, 0},
-    ControlTemplate{run_dialog::kListing, ControlKind::ListBox, "", {114, 7, 87, 119}, kListBoxStyles},
+    ControlTemplate{run_dialog::kListing, ControlKind::ListBox, "", {114, 7, 87, 119}, kListBoxStyles, "プログラム"},
 };
 
 inline constexpr DialogTemplate kProgramRun{
@@ -52,7 +52,7 @@ inline constexpr DialogTemplate kProgramRun{
 
 inline constexpr std::array kDataInputControls = {
     ControlTemplate{input_dialog::kOkButton, ControlKind::PushButton, "OK", {57, 1, 21, 14}, TabStop},
-    ControlTemplate{input_dialog::kNumberBox, ControlKind::Edit, "", {0, 1, 56, 14}, TabStop | Border},
+    ControlTemplate{input_dialog::kNumberBox, ControlKind::Edit, "", {0, 1, 56, 14}, TabStop | Border, "データ"},
 };
 
 inline constexpr DialogTemplate kDataInput{

@@ -45,6 +45,9 @@ struct ControlTemplate {
     std::string_view text;  // UTF-8
     DialogRect rect;
     std::uint32_t styles;
+    // What a screen reader is told the control is, UTF-8: for a value field
+    // its label, for a list its name. Empty where the text says it all.
+    std::string_view accessibleText = {};
 };
 
 struct DialogTemplate {

@@ -30,7 +30,7 @@ constexpr std::string_view kSaveFailedCaption = "ファイルクローズエラ�
 
 platform::MainWindowSpec windowSpec()
 {
-    return {kAppTitle, resources::kMenu, kWindowWidth, kWindowHeight, kEditorId, kGutterId};
+    return {kAppTitle, resources::kMenu, kWindowWidth, kWindowHeight, kEditorId, kGutterId, "プログラム", "行番号"};
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string sixtyLineProgram()
         u"get a       数を入力\r\nstra 0058   合計にしまう\r\nloda 0058\r\nadd 0059    足す\r\nstra 0058\r\n"
         u"lodu 0057\r\ndec u\r\nstru 0057\r\njgt 0002    くり返す\r\nloda 0058\r\nput a       合計を出力\r\nhalt\r\n";
     for (int line = 12; line < 57; ++line) {
-        program += u"0\r\n";
+        program += line % 4 == 0 ? u"0       予備の領域\r\n" : u"0\r\n";
     }
     program += u"3\r\n0\r\n5";
     return tavlo::platform::cp932::encode(program);

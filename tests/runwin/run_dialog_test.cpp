@@ -2,6 +2,7 @@
 // the input dialog, dismiss message boxes, and read what the widgets show.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRawFont>
@@ -280,6 +281,36 @@ TEST_F(RunDialogTest, ListingShowsJapaneseCommentsDecodedFromTheProgramBytes)
         closeWithEscape(d);
     });
     run("put a  \x8f\x6f\x97\xcd\r\nhalt");
+}
+
+TEST_F(RunDialogTest, ScreenReadersHearEachValueWithItsLabel)
+{
+    driver_.expect("QDialog", kRunDialog, [](QWidget* d) {
+        clickControl(d, ids::kStepButton);
+        const struct {
+            int id;
+            QString name;
+            QString description;
+        } fields[] = {
+            {ids::kRegisterA, "7", "Aレジスタ"},   {ids::kRegisterR, "0", "Rレジスタ"},
+            {ids::kRegisterU, "0", "Uレジスタ"},   {ids::kCurrentLine, "0", "実行中の行番号"},
+            {ids::kLastResult, "0", "最後の計算の結果"},
+        };
+        for (const auto& field : fields) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(controlOf(d, field.id));
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name), field.name);
+            EXPECT_EQ(accessible->text(QAccessible::Description), field.description);
+        }
+        QAccessibleInterface* listing = QAccessible::queryAccessibleInterface(controlOf(d, ids::kListing));
+        EXPECT_EQ(listing->text(QAccessible::Name), QStringLiteral("プログラム"));
+        ASSERT_GE(listing->childCount(), 2);
+        EXPECT_EQ(listing->child(0)->text(QAccessible::Name), "0000 loda 0001");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(controlOf(d, ids::kOutputList))->text(QAccessible::Name),
+                  QStringLiteral("出力BOX"));
+        closeWithEscape(d);
+    });
+    run("loda 0001\r\n7");
 }
 
 TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysInAJapaneseFont)

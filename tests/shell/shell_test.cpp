@@ -2,6 +2,7 @@
 // commands of its menu, the gutter that follows the editor, and Run.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFileDialog>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -34,6 +35,17 @@ TEST_F(ShellTest, StartsWithItsCaptionMenuAndGreyClientArea)
     const QSize frame = mainWindow()->frameGeometry().size() - mainWindow()->size();
     EXPECT_EQ(mainWindow()->minimumSize() + frame, QSize(400, 300));
     EXPECT_EQ(shell_->window().editorBytes(), "");
+}
+
+TEST_F(ShellTest, ScreenReadersCanNameTheEditorAndReadTheGutter)
+{
+    shell_->window().setEditorBytes("halt");
+    QApplication::processEvents();
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(editor());
+    EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("プログラム"));
+    QAccessibleInterface* numbers = QAccessible::queryAccessibleInterface(gutter());
+    EXPECT_EQ(numbers->text(QAccessible::Name), QStringLiteral("行番号"));
+    EXPECT_TRUE(numbers->text(QAccessible::Description).startsWith("0000")) << numbers->text(QAccessible::Description).toStdString();
 }
 
 TEST_F(ShellTest, EditorAndGutterFollowEverySizeOfTheClientArea)
