@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <string>
 
-#include "application.h"
 #include "cp932.h"
 #include "program_editor.h"
 
@@ -144,16 +143,3 @@ void refusedKeystroke(benchmark::State& state)
 BENCHMARK(refusedKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tavlo::platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

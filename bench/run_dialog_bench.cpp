@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "application.h"
 #include "dialog.h"
 #include "dialogs.h"
 #include "run_dialog.h"
@@ -69,16 +68,3 @@ void ordinaryStep(benchmark::State& state) { steps(state, incrementingProgram())
 BENCHMARK(ordinaryStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    tavlo::platform::installFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <string>
 
-#include "application.h"
 #include "shell.h"
 
 namespace {
@@ -66,15 +65,3 @@ void gutterRefresh(benchmark::State& state)
 BENCHMARK(gutterRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
