@@ -177,7 +177,93 @@ ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent)
     setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
     // Any change the insertion path did not make itself, undo included,
     // leaves the count to be made afresh.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { byteCount_.reset(); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        byteCount_.reset();
+        noteEdit(position, position + added);
+    });
+}
+
+void ProgramEditor::noteEdit(int from, int to)
+{
+    if (normalizing_) {
+        return;
+    }
+    const bool first = editFrom_ < 0;
+    editFrom_ = first ? from : std::min(editFrom_, from);
+    editTo_ = first ? to : std::max(editTo_, to);
+}
+
+// Everything a user's key, paste, drop or composition does is one undo
+// step, the redisplay of the lines it touched included.
+class ProgramEditor::UserEdit {
+public:
+    // The block starts at the caret, which is where undo puts it back.
+    explicit UserEdit(ProgramEditor& editor) : editor_(editor), cursor_(editor.textCursor())
+    {
+        cursor_.beginEditBlock();
+    }
+    ~UserEdit()
+    {
+        editor_.showEditedLinesAsTheyRead();
+        cursor_.endEditBlock();
+    }
+    UserEdit(const UserEdit&) = delete;
+    UserEdit& operator=(const UserEdit&) = delete;
+
+private:
+    ProgramEditor& editor_;
+    QTextCursor cursor_;
+};
+
+// Only a placeholder can read back as something else once an edit has put
+// it beside other text: a lone lead byte's placeholder followed by a
+// character that completes a double-byte code, or half of a duplicate code
+// left alone. Every other character is one whose bytes read back as itself
+// wherever it stands. Such lines are shown as their bytes read, so that the
+// editor never shows what a save and a reopen would not give back; the bytes
+// themselves do not change, and the change joins the edit's undo step.
+void ProgramEditor::showEditedLinesAsTheyRead()
+{
+    if (editFrom_ < 0) {
+        return;
+    }
+    QTextDocument* doc = document();
+    const int last = std::min(editTo_, doc->characterCount() - 1);
+    QTextBlock block = doc->findBlock(std::max(0, editFrom_));
+    editFrom_ = editTo_ = -1;
+    for (; block.isValid() && block.position() <= last; block = block.next()) {
+        const QString text = block.text();
+        const std::u16string_view shown = viewOf(text);
+        if (std::none_of(shown.begin(), shown.end(), cp932::isPlaceholder)) {
+            continue;
+        }
+        const std::string bytes = cp932::encode(shown);
+        const std::u16string read = cp932::decode(bytes);
+        if (read == shown) {
+            continue;
+        }
+        // The caret keeps its place in the bytes, rounded up to a whole
+        // character where it stood inside one that the bytes now form.
+        QTextCursor caret = textCursor();
+        const bool caretHere = caret.block() == block;
+        const std::size_t caretBytes =
+            caretHere ? cp932::encodedLength(shown.substr(0, static_cast<std::size_t>(caret.positionInBlock()))) : 0;
+
+        normalizing_ = true;
+        QTextCursor line(block);
+        line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        line.insertText(toQString(read), QTextCharFormat());
+        normalizing_ = false;
+
+        if (caretHere) {
+            std::size_t characters = 0;
+            for (std::size_t counted = 0; characters < read.size() && counted < caretBytes; ++characters) {
+                counted += cp932::encodedLength(std::u16string_view(read).substr(characters, 1));
+            }
+            caret.setPosition(block.position() + static_cast<int>(characters));
+            setTextCursor(caret);
+        }
+    }
 }
 
 QFont ProgramEditor::programFont()
@@ -232,6 +318,7 @@ int ProgramEditor::byteCount() const
 
 bool ProgramEditor::insertTypedText(QStringView text)
 {
+    const UserEdit edit(*this);
     const TypedLines typed = typedLines({text.utf16(), static_cast<std::size_t>(text.size())});
     return replaceSelection(textCursor(), typed.lines, typed.refusedAny);
 }
@@ -277,6 +364,13 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorL
 
 void ProgramEditor::keyPressEvent(QKeyEvent* event)
 {
+    // Undo and redo only go back to states that were shown as they read.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        QPlainTextEdit::keyPressEvent(event);
+        editFrom_ = editTo_ = -1;
+        return;
+    }
+    const UserEdit edit(*this);
     if (!isReadOnly()) {
         if (breaksLine(*event)) {
             insertTypedText(u"\r\n");
@@ -294,6 +388,7 @@ void ProgramEditor::keyPressEvent(QKeyEvent* event)
 
 void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
 {
+    const UserEdit edit(*this);
     if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
@@ -323,6 +418,7 @@ bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
 
 void ProgramEditor::insertFromMimeData(const QMimeData* source)
 {
+    const UserEdit edit(*this);
     // A drop that moves text within the editor has removed it already, in an
     // edit block of Qt's that holds back the change signal until the end.
     byteCount_.reset();
@@ -332,6 +428,7 @@ void ProgramEditor::insertFromMimeData(const QMimeData* source)
 
 void ProgramEditor::dropEvent(QDropEvent* event)
 {
+    const UserEdit edit(*this);
     // Whoever drags text away from another program deletes it there once
     // the drop is accepted, so a drop that cannot go in whole is refused
     // before Qt accepts it. A move within the editor frees its own bytes.

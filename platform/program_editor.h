@@ -91,7 +91,16 @@ private:
     void checkView();
     bool replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny);
 
+    class UserEdit;
+
+    void noteEdit(int from, int to);
+    void showEditedLinesAsTheyRead();
+
     View lastView_;
+    // The document positions the edits since the last check touched.
+    int editFrom_ = -1;
+    int editTo_ = -1;
+    bool normalizing_ = false;
     mutable std::optional<int> byteCount_;
 };
 

@@ -320,6 +320,43 @@ TEST_F(ProgramEditorTest, ReturnOnABareLfLineIsOneUndoStep)
     EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
 }
 
+TEST_F(ProgramEditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
+{
+    // Each edit leaves bytes that a reopen would read as other characters:
+    // the editor shows those characters at once, in the same undo step.
+    const struct {
+        const char* bytes;
+        int line;
+        int column;
+        Qt::Key key;  // deletes a character before typing, or types nothing
+        const char* typed;
+        std::u16string shown;
+        const char* bytesAfter;
+        int caretAfter;
+    } cases[] = {
+        {"x\n\x81 ", 1, 2, Qt::Key_Backspace, "@", u"\u3000", "x\n\x81\x40", 1},  // lead byte + '@' = U+3000
+        {"\xED\x40", 0, 1, Qt::Key_Backspace, "", u"@", "\x40", 0},              // half of a duplicate code
+        {"\x81\n@", 1, 0, Qt::Key_Backspace, "", u"\u3000", "\x81\x40", 1},       // joining two lines
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        editor.setProgramBytes(c.bytes);
+        moveTo(editor, c.line, c.column);
+        QTest::keyClick(&editor, c.key);
+        if (*c.typed != '\0') {
+            editor.insertTypedText(QString::fromUtf8(c.typed));
+        }
+        settle();
+        EXPECT_EQ(editor.programBytes(), c.bytesAfter);
+        const QString last = editor.document()->lastBlock().text();
+        EXPECT_EQ(std::u16string(QStringView(last).utf16(), static_cast<std::size_t>(last.size())), c.shown);
+        EXPECT_EQ(editor.textCursor().positionInBlock(), c.caretAfter);
+    }
+    editor.undo();
+    settle();
+    EXPECT_EQ(editor.programBytes(), "\x81\n@");
+}
+
 TEST_F(ProgramEditorTest, CopyCarriesPlaceholdersAndBreakKindsToAnyEditor)
 {
     const std::string bytes = "\x81\n\x82\xA0\r\r\n\xFF\x01\n";
