@@ -48,16 +48,16 @@ private:
 
 class MainWindowWidget : public QMainWindow {
 public:
-    MainWindowWidget(const MainWindowSpec& spec, MainWindowHandler& handler)
-        : outerSize_(spec.width, spec.height), editorId_(spec.editorId), gutterId_(spec.gutterId)
+    MainWindowWidget(const MainWindowSpec& setup, MainWindowHandler& handler)
+        : outerSize_(setup.width, setup.height), editorId_(setup.editorId), gutterId_(setup.gutterId)
     {
-        setWindowTitle(fromUtf8(spec.title));
+        setWindowTitle(fromUtf8(setup.title));
         QIcon icon;
         for (int size : {16, 32, 48, 64, 128, 256}) {
             icon.addFile(QStringLiteral(":/icons/tavlo-%1.png").arg(size), QSize(size, size));
         }
         setWindowIcon(icon);
-        for (const resources::MenuCommand& command : spec.menu.commands) {
+        for (const resources::MenuCommand& command : setup.menu.commands) {
             QAction* action = menuBar()->addAction(fromUtf8(command.text));
             const int id = command.id;
             connect(action, &QAction::triggered, this, [&handler, id] { handler.command(id); });
@@ -66,12 +66,12 @@ public:
         // Both controls start with no size; the first size report places them.
         auto* client = new ClientArea(handler, this);
         editor_ = new ProgramEditor(client);
-        editor_->setObjectName(QString::number(spec.editorId));
-        editor_->setAccessibleName(fromUtf8(spec.editorName));
+        editor_->setObjectName(QString::number(setup.editorId));
+        editor_->setAccessibleName(fromUtf8(setup.editorName));
         editor_->setGeometry(0, 0, 0, 0);
         gutter_ = new Gutter(client);
-        gutter_->setObjectName(QString::number(spec.gutterId));
-        gutter_->setAccessibleName(fromUtf8(spec.gutterName));
+        gutter_->setObjectName(QString::number(setup.gutterId));
+        gutter_->setAccessibleName(fromUtf8(setup.gutterName));
         gutter_->setFont(editor_->font());
         gutter_->setGeometry(0, 0, 0, 0);
         connect(editor_, &ProgramEditor::viewChanged, this, [&handler] { handler.editorViewChanged(); });
@@ -117,8 +117,8 @@ private:
     bool frameAdjusted_ = false;
 };
 
-MainWindow::MainWindow(const MainWindowSpec& spec, MainWindowHandler& handler)
-    : widget_(std::make_unique<MainWindowWidget>(spec, handler))
+MainWindow::MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler)
+    : widget_(std::make_unique<MainWindowWidget>(setup, handler))
 {
 }
 
