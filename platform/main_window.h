@@ -57,7 +57,7 @@ struct EditorView {
 
 class MainWindow {
 public:
-    MainWindow(const MainWindowSpec& spec, MainWindowHandler& handler);
+    MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
