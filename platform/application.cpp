@@ -25,6 +25,9 @@ Application::Application(int& argc, char** argv, std::string_view className)
     // integration names the windows' class after it.
     QCoreApplication::setApplicationName(name);
     app_ = std::make_unique<QApplication>(argc, argv);
+    // On Wayland the window is tied to its desktop entry, and so to its name
+    // and icon in the desktop's menus, by this id.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavlo.TavloRZ7"));
     installFontSubstitutes();
     // The interface is Japanese whatever the desktop's language, so the
     // toolkit's own dialogs and buttons speak Japanese too where Qt's
