@@ -30,12 +30,15 @@ using test::textOf;
 const QString kRunDialog = QStringLiteral("IDD_PROGRAM_RUN");
 const QString kInputDialog = QStringLiteral("IDD_DATA_INPUT");
 
+// Joins lines with CR LF, as the editor writes them, with no break after the last.
 std::string crlf(std::initializer_list<const char*> lines)
 {
     std::string text;
+    const char* separator = "";
     for (const char* line : lines) {
-        text += text.empty() && line == *lines.begin() ? "" : "\r\n";
+        text += separator;
         text += line;
+        separator = "\r\n";
     }
     return text;
 }
