@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include "dialog_units.h"
 #include "program_strings.h"
@@ -42,6 +44,33 @@ QPoint clientOrigin(QWidget* owner)
     return owner->mapToGlobal(QPoint(0, 0));
 }
 
+// A list box item is one line of text, drawn as a classic list box draws
+// it: from the left, cut off at the right edge, highlighted when selected.
+// The toolkit's own item painting lays the text out afresh and elides it on
+// every paint, which made repainting the listing the largest part of a step.
+class ListBoxItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        }
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        const QRect text = option.rect.adjusted(kItemMargin, 0, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
+
+private:
+    static constexpr int kItemMargin = 2;
+};
+
 QWidget* createControl(const ControlTemplate& c, QWidget* parent)
 {
     const QString text = fromUtf8(c.text);
@@ -63,6 +92,7 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
         list->setUniformItemSizes(true);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setItemDelegate(new ListBoxItemDelegate(list));
         list->setVerticalScrollBarPolicy((c.styles & resources::VerticalScroll) ? Qt::ScrollBarAsNeeded
                                                                                  : Qt::ScrollBarAlwaysOff);
         if (!(c.styles & resources::Border)) {
