@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "invariant.h"
 #include "cp932.h"
 #include "editor_bytes.h"
 
@@ -23,18 +24,7 @@ namespace cp932 = tavlo::platform::cp932;
 using tavlo::platform::EditorLine;
 using tavlo::platform::LineBreak;
 
-[[noreturn]] void violated(const char* what)
-{
-    std::fprintf(stderr, "fuzz_cp932: %s\n", what);
-    std::abort();
-}
-
-void require(bool holds, const char* what)
-{
-    if (!holds) {
-        violated(what);
-    }
-}
+void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_cp932", what); }
 
 bool containsPlaceholder(std::u16string_view text)
 {

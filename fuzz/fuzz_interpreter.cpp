@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "invariant.h"
 #include "decode.h"
 #include "instructions.h"
 #include "machine.h"
@@ -44,18 +45,7 @@ using tavlo::StepResult;
 constexpr int kStepLimit = 2000;
 constexpr int kRepeatedFailureLimit = 3;
 
-[[noreturn]] void violated(const char* what)
-{
-    std::fprintf(stderr, "fuzz_interpreter: %s\n", what);
-    std::abort();
-}
-
-void require(bool holds, const char* what)
-{
-    if (!holds) {
-        violated(what);
-    }
-}
+void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_interpreter", what); }
 
 // FNV-1a: the listing's text is logged by its digest, so that a log of two
 // thousand rebuilds does not hold two thousand copies of the program.

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "invariant.h"
 #include "listing.h"
 #include "program_text.h"
 
@@ -36,18 +37,7 @@ constexpr unsigned kGrowText = 1u << 0;
 // Texts with at most this many lines have every line fetched, not only n.
 constexpr std::size_t kFetchEveryLineUpTo = 64;
 
-[[noreturn]] void violated(const char* what)
-{
-    std::fprintf(stderr, "fuzz_line_routines: %s\n", what);
-    std::abort();
-}
-
-void require(bool holds, const char* what)
-{
-    if (!holds) {
-        violated(what);
-    }
-}
+void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_line_routines", what); }
 
 class Reader {
 public:

@@ -4,8 +4,10 @@
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QStringList>
+#include <QTranslator>
+
+#include "program_strings.h"
 
 namespace tavlo::platform {
 
@@ -20,7 +22,7 @@ void installFontSubstitutes()
 
 Application::Application(int& argc, char** argv, std::string_view className)
 {
-    const QString name = QString::fromUtf8(className.data(), static_cast<qsizetype>(className.size()));
+    const QString name = fromUtf8(className);
     // Set before the application object exists, so that the platform
     // integration names the windows' class after it.
     QCoreApplication::setApplicationName(name);

@@ -22,8 +22,6 @@ namespace {
 using resources::ControlKind;
 using resources::ControlTemplate;
 
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 QFont templateFont(const resources::DialogTemplate& t)
 {
     QFont font(fromUtf8(t.fontFace));

@@ -3,11 +3,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "program_strings.h"
+
 namespace tavlo::platform {
 
 namespace {
-
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::optional<FileChoice> ask(WindowRef owner, const FileDialogTexts& texts, QFileDialog::AcceptMode mode)
 {

@@ -9,14 +9,13 @@
 
 #include "gutter.h"
 #include "program_editor.h"
+#include "program_strings.h"
 
 namespace tavlo::platform {
 
 static_assert(ProgramEditor::kByteLimit == kEditorByteLimit);
 
 namespace {
-
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The stock light-grey brush of the classic desktop.
 const QColor kLightGrey(192, 192, 192);

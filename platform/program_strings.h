@@ -1,4 +1,5 @@
-// Program text (code page 932 bytes) as the toolkit shows it.
+// Texts as the toolkit takes them: the UTF-8 of the resources and the
+// program's code page 932 bytes. Internal to the platform layer.
 #pragma once
 
 #include <QString>
@@ -6,6 +7,7 @@
 
 namespace tavlo::platform {
 
+QString fromUtf8(std::string_view text);
 QString fromProgramBytes(std::string_view bytes);
 
 }  // namespace tavlo::platform

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "program_text.h"
+
 namespace tavlo::trace {
 
 // Files of this many bytes or more are refused, as the editor's Open refuses them.
-inline constexpr long kRefusedFileSize = 9999;
+inline constexpr long kRefusedFileSize = kEditorTextLimit + 1;
 
 struct SourceFile {
     bool ok = false;
