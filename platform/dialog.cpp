@@ -10,7 +10,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <vector>
 
+#include "dialog_layout.h"
 #include "dialog_units.h"
 #include "program_strings.h"
 #include "template_dialog.h"
@@ -115,16 +118,12 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
     return nullptr;
 }
 
-// The templates were laid out for a narrower Japanese font than the ones a
-// Linux desktop has, so a label grows to the right until its whole text shows
-// (it never shrinks below the template's width): a cut-off number or label
-// would show the learner something that is not there.
-void fitToText(QLabel* label)
+// The width a label needs to show its text, and the widest text the template
+// says it will be given, whole.
+int neededWidth(const QLabel* label, const ControlTemplate& c)
 {
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
-    if (needed > label->width()) {
-        label->resize(needed, label->height());
-    }
+    const QFontMetrics metrics = label->fontMetrics();
+    return std::max(metrics.horizontalAdvance(label->text()), metrics.horizontalAdvance(fromUtf8(c.widestText))) + 1;
 }
 
 template <class Widget>
@@ -154,16 +153,21 @@ void TemplateDialog::buildControls()
 {
     const BaseUnits base = baseUnitsOf(font());
     const PixelRect size = toPixels({0, 0, template_.width, template_.height}, base);
-    setFixedSize(size.width, size.height);
 
+    std::vector<QWidget*> widgets;
+    std::vector<LaidControl> layout;
+    widgets.reserve(template_.controls.size());
+    layout.reserve(template_.controls.size());
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& c : template_.controls) {
         QWidget* widget = createControl(c, this);
-        const PixelRect r = toPixels(c.rect, base);
-        widget->setGeometry(r.x, r.y, r.width, r.height);
+        LaidControl laid{toPixels(c.rect, base)};
         if (auto* label = qobject_cast<QLabel*>(widget)) {
-            fitToText(label);
+            laid.neededWidth = neededWidth(label, c);
         }
+        laid.frame = c.kind == ControlKind::GroupBox;
+        widgets.push_back(widget);
+        layout.push_back(laid);
         // A label's accessible name is the text it shows, the value a
         // screen reader must read out; what the value is goes beside it.
         if (!c.accessibleText.empty()) {
@@ -195,6 +199,15 @@ void TemplateDialog::buildControls()
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
+
+    // Two dialog units keep a text off its neighbour and off a frame's line.
+    const int gap = toPixels({0, 0, 2, 0}, base).width;
+    const int width = makeRoomForTexts(layout, size.width, gap);
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const PixelRect& r = layout[i].rect;
+        widgets[i]->setGeometry(r.x, r.y, r.width, r.height);
+    }
+    setFixedSize(width, size.height);
 }
 
 QWidget* TemplateDialog::control(int id) const { return controls_.value(id, nullptr); }
@@ -256,7 +269,6 @@ void Dialog::setItemText(int id, std::string_view text)
     QWidget* widget = dialog_.control(id);
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(fromUtf8(text));
-        fitToText(label);
     } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
         button->setText(fromUtf8(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

@@ -19,6 +19,8 @@ struct PixelRect {
     int y;
     int width;
     int height;
+
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 BaseUnits baseUnitsOf(const QFont& font);

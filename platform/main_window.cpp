@@ -5,8 +5,9 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
-#include <QTimer>
+#include <QWindow>
 
+#include "frame_watch.h"
 #include "gutter.h"
 #include "program_editor.h"
 #include "program_strings.h"
@@ -30,6 +31,10 @@ public:
         grey.setColor(QPalette::Window, kLightGrey);
         setPalette(grey);
         setAutoFillBackground(true);
+        // The window itself holds the keyboard focus at start, not the
+        // editor, which takes it when clicked (or through Tab from here).
+        // A click on the grey background leaves the focus where it is.
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -43,6 +48,14 @@ private:
     MainWindowHandler& handler_;
 };
 
+// The toolkit reads "[*]" in a window title as the place of its
+// modified-document mark and drops it; doubled, it stands for itself, so any
+// file name shows exactly as it is called.
+QString literalTitle(std::string_view title)
+{
+    return fromUtf8(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 }  // namespace
 
 class MainWindowWidget : public QMainWindow {
@@ -50,7 +63,7 @@ public:
     MainWindowWidget(const MainWindowSpec& setup, MainWindowHandler& handler)
         : outerSize_(setup.width, setup.height), editorId_(setup.editorId), gutterId_(setup.gutterId)
     {
-        setWindowTitle(fromUtf8(setup.title));
+        setWindowTitle(literalTitle(setup.title));
         QIcon icon;
         for (int size : {16, 32, 48, 64, 128, 256}) {
             icon.addFile(QStringLiteral(":/icons/tavlo-%1.png").arg(size), QSize(size, size));
@@ -75,6 +88,7 @@ public:
         gutter_->setGeometry(0, 0, 0, 0);
         connect(editor_, &ProgramEditor::viewChanged, this, [&handler] { handler.editorViewChanged(); });
         setCentralWidget(client);
+        client->setFocus(Qt::OtherFocusReason);
 
         resize(outerSize_);
         setMinimumSize(outerSize_);
@@ -92,28 +106,53 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
+    bool event(QEvent* event) override
     {
-        QMainWindow::showEvent(event);
-        // The outer size counts the window manager's frame, which is known
-        // only once the window is on screen; the inside shrinks to make room.
-        QTimer::singleShot(0, this, [this] {
-            const QSize frame = frameGeometry().size() - size();
-            if (!frame.isEmpty() && !frameAdjusted_) {
-                frameAdjusted_ = true;
-                setMinimumSize(outerSize_ - frame);
-                resize(outerSize_ - frame);
-            }
-        });
+        const bool handled = QMainWindow::event(event);
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize: followFrame(); break;
+        default: break;
+        }
+        return handled;
     }
 
 private:
+    // The outer size counts the window manager's frame, which a reparenting
+    // window manager reveals only once it has framed the window (the window
+    // then moves into the frame) and may change later. Whenever the frame
+    // turns out different, the smallest inside is the outer size less the
+    // frame, and a window the user has not resized yet keeps the outer size
+    // exactly.
+    void followFrame()
+    {
+        if (windowHandle() == nullptr) {
+            return;
+        }
+        // The window's own record of its frame is renewed only when it moves;
+        // the platform window's is always current.
+        const QMargins margins = windowHandle()->frameMargins();
+        const QSize frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom())
+                                .expandedTo(QSize(0, 0));
+        if (frame == frame_) {
+            return;
+        }
+        const bool untouched = size() == outerSize_ - frame_;
+        frame_ = frame;
+        setMinimumSize(outerSize_ - frame);
+        if (untouched) {
+            resize(outerSize_ - frame);
+        }
+    }
+
     QSize outerSize_;
     int editorId_;
     int gutterId_;
     ProgramEditor* editor_ = nullptr;
     Gutter* gutter_ = nullptr;
-    bool frameAdjusted_ = false;
+    QSize frame_{0, 0};
+    FrameWatch frameWatch_{*this, [this] { followFrame(); }};
 };
 
 MainWindow::MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler)
@@ -127,7 +166,7 @@ WindowRef MainWindow::window() const { return WindowRef(widget_.get()); }
 
 void MainWindow::show() { widget_->show(); }
 
-void MainWindow::setTitle(std::string_view title) { widget_->setWindowTitle(fromUtf8(title)); }
+void MainWindow::setTitle(std::string_view title) { widget_->setWindowTitle(literalTitle(title)); }
 
 void MainWindow::moveControl(int id, int x, int y, int width, int height)
 {

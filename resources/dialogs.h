@@ -26,6 +26,9 @@ inline constexpr int kNumberBox = 1013;
 inline constexpr std::string_view kDialogFontFace = "ＭＳ Ｐゴシック";
 inline constexpr int kDialogFontPoints = 9;
 
+// Every value field shows a signed 32-bit number, the widest of which is this.
+inline constexpr std::string_view kWidestNumber = "-2147483648";
+
 inline constexpr std::uint32_t kListBoxStyles = TabStop | Border | VerticalScroll | Sort | Notify | NoIntegralHeight;
 
 inline constexpr std::array kProgramRunControls = {
@@ -34,13 +37,13 @@ inline constexpr std::array kProgramRunControls = {
     ControlTemplate{1004, ControlKind::Static, "Aレジスタ ：", {14, 18, 35, 8}, 0},
     ControlTemplate{1005, ControlKind::Static, "Rレジスタ ：", {14, 31, 35, 8}, 0},
     ControlTemplate{1006, ControlKind::Static, "Uレジスタ ：", {14, 44, 35, 8}, 0},
-    ControlTemplate{run_dialog::kRegisterA, ControlKind::Static, "0", {53, 18, 30, 9}, 0, "Aレジスタ"},
-    ControlTemplate{run_dialog::kRegisterR, ControlKind::Static, "0", {53, 31, 30, 9}, 0, "Rレジスタ"},
-    ControlTemplate{run_dialog::kRegisterU, ControlKind::Static, "0", {53, 44, 30, 9}, 0, "Uレジスタ"},
+    ControlTemplate{run_dialog::kRegisterA, ControlKind::Static, "0", {53, 18, 30, 9}, 0, "Aレジスタ", kWidestNumber},
+    ControlTemplate{run_dialog::kRegisterR, ControlKind::Static, "0", {53, 31, 30, 9}, 0, "Rレジスタ", kWidestNumber},
+    ControlTemplate{run_dialog::kRegisterU, ControlKind::Static, "0", {53, 44, 30, 9}, 0, "Uレジスタ", kWidestNumber},
     ControlTemplate{kUnaddressed, ControlKind::Static, "実行中の行番号 ：", {13, 60, 55, 8}, 0},
-    ControlTemplate{run_dialog::kCurrentLine, ControlKind::Static, "0", {71, 60, 20, 8}, 0, "実行中の行番号"},
+    ControlTemplate{run_dialog::kCurrentLine, ControlKind::Static, "0", {71, 60, 20, 8}, 0, "実行中の行番号", kWidestNumber},
     ControlTemplate{kUnaddressed, ControlKind::Static, "最後の計算の結果 ：", {12, 75, 62, 8}, 0},
-    ControlTemplate{run_dialog::kLastResult, ControlKind::Static, "0", {76, 75, 24, 8}, 0, "最後の計算の結果"},
+    ControlTemplate{run_dialog::kLastResult, ControlKind::Static, "0", {76, 75, 24, 8}, 0, "最後の計算の結果", kWidestNumber},
     ControlTemplate{kUnaddressed, ControlKind::Static, "出力BOX", {5, 99, 28, 8}, 0},
     ControlTemplate{kUnaddressed, ControlKind::GroupBox, "現在の状態", {3, 3, 107, 92}, 0},
     ControlTemplate{run_dialog::kListing, ControlKind::ListBox, "", {114, 7, 87, 119}, kListBoxStyles, "プログラム"},

@@ -48,6 +48,9 @@ struct ControlTemplate {
     // What a screen reader is told the control is, UTF-8: for a value field
     // its label, for a list its name. Empty where the text says it all.
     std::string_view accessibleText = {};
+    // For a field whose text changes, the widest text it must be able to show
+    // whole; the dialog makes room for it from the start.
+    std::string_view widestText = {};
 };
 
 struct DialogTemplate {

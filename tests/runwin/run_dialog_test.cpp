@@ -316,7 +316,7 @@ TEST_F(RunDialogTest, ScreenReadersHearEachValueWithItsLabel)
     run("loda 0001\r\n7");
 }
 
-TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysInAJapaneseFont)
+TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysWithRoomForTheNumbers)
 {
     QMainWindow owner;
     owner.setCentralWidget(new QWidget);
@@ -335,13 +335,22 @@ TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysInAJapaneseFont)
         const int baseX = (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 26) / 52;
         const int baseY = metrics.height();
         auto px = [](int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; };
-        EXPECT_EQ(d->size(), QSize(px(207, baseX, 4), px(179, baseY, 8)));
-        EXPECT_EQ(controlOf(d, ids::kStepButton)->geometry(),
-                  QRect(px(75, baseX, 4), px(132, baseY, 8), px(126, baseX, 4), px(40, baseY, 8)));
-        EXPECT_EQ(controlOf(d, ids::kListing)->geometry(),
-                  QRect(px(114, baseX, 4), px(7, baseY, 8), px(87, baseX, 4), px(119, baseY, 8)));
-        EXPECT_EQ(controlOf(d, ids::kRegisterA)->geometry(),
-                  QRect(px(53, baseX, 4), px(18, baseY, 8), px(30, baseX, 4), px(9, baseY, 8)));
+        // The numbers need more room in this font than the template gives
+        // them: a column is let in right of the state fields, so what stands
+        // beyond it moves right and keeps its size, and what spans it widens.
+        EXPECT_EQ(d->height(), px(179, baseY, 8));
+        EXPECT_GT(d->width(), px(207, baseX, 4));
+        const QRect listing = controlOf(d, ids::kListing)->geometry();
+        EXPECT_EQ(listing.size(), QSize(px(87, baseX, 4), px(119, baseY, 8)));
+        EXPECT_EQ(listing.y(), px(7, baseY, 8));
+        EXPECT_EQ(d->width() - (listing.x() + listing.width()), px(207, baseX, 4) - px(201, baseX, 4));
+        const QRect step = controlOf(d, ids::kStepButton)->geometry();
+        EXPECT_EQ(step.topLeft(), QPoint(px(75, baseX, 4), px(132, baseY, 8)));
+        EXPECT_EQ(step.height(), px(40, baseY, 8));
+        EXPECT_EQ(step.x() + step.width(), listing.x() + listing.width());
+        const QRect a = controlOf(d, ids::kRegisterA)->geometry();
+        EXPECT_EQ(a.topLeft(), QPoint(px(53, baseX, 4), px(18, baseY, 8)));
+        EXPECT_EQ(a.height(), px(9, baseY, 8));
         // At the top-left corner of the owner's client area, not centred.
         EXPECT_EQ(d->frameGeometry().topLeft(), owner.centralWidget()->mapToGlobal(QPoint(0, 0)));
         closeWithEscape(d);

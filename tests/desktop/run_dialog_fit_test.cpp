@@ -1,0 +1,103 @@
+// The run dialog shows every number whole: with the widest value in every
+// field no text is cut off and no control runs into another, at whatever
+// scale factor the run was started with.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+#include <vector>
+
+#include "dialog.h"
+#include "dialogs.h"
+#include "modal.h"
+
+namespace tavlo::test {
+namespace {
+
+namespace ids = resources::run_dialog;
+
+class WidestValues final : public platform::DialogProcedure {
+public:
+    void initialize(platform::Dialog& dialog) override
+    {
+        for (int id : {ids::kRegisterA, ids::kRegisterR, ids::kRegisterU, ids::kCurrentLine, ids::kLastResult}) {
+            dialog.setItemText(id, resources::kWidestNumber);
+        }
+    }
+    void command(platform::Dialog&, int) override {}
+};
+
+bool inside(const resources::DialogRect& outer, const resources::DialogRect& inner)
+{
+    return outer.x <= inner.x && outer.y <= inner.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnother)
+{
+    QMainWindow owner;
+    owner.setCentralWidget(new QWidget);
+    owner.resize(400, 300);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    WidestValues procedure;
+    platform::OpenDialog opened(resources::kProgramRun, platform::WindowRef(&owner), procedure);
+    QWidget* dialog = opened.window().widget();
+    opened.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+
+    const auto& controls = resources::kProgramRun.controls;
+    // Each template control's widget: by its id, or else by its text.
+    std::vector<QWidget*> widgets;
+    for (const resources::ControlTemplate& c : controls) {
+        QWidget* found = nullptr;
+        for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const bool byId = c.id != resources::kUnaddressed && widget->objectName() == QString::number(c.id);
+            const bool byText = c.id == resources::kUnaddressed && widget->property("text").toString() == c.text.data();
+            const auto* frame = qobject_cast<QGroupBox*>(widget);
+            if (byId || byText || (frame && frame->title() == QString::fromUtf8(c.text.data(), qsizetype(c.text.size())))) {
+                found = widget;
+            }
+        }
+        ASSERT_NE(found, nullptr) << c.text;
+        widgets.push_back(found);
+    }
+    ASSERT_EQ(widgets.size(), controls.size());
+
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const QRect r = widgets[i]->geometry();
+        SCOPED_TRACE(std::string(controls[i].text.empty() ? "(list)" : controls[i].text));
+        EXPECT_TRUE(dialog->rect().contains(r)) << "outside the dialog";
+        if (auto* label = qobject_cast<QLabel*>(widgets[i])) {
+            const QFontMetrics metrics = label->fontMetrics();
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), r.width()) << label->text().toStdString();
+            EXPECT_LE(metrics.height(), r.height()) << label->text().toStdString();
+        }
+        for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+            // A group box frames the controls inside it and may hold them.
+            if (controls[i].kind == resources::ControlKind::GroupBox ||
+                controls[j].kind == resources::ControlKind::GroupBox) {
+                const std::size_t frame = controls[i].kind == resources::ControlKind::GroupBox ? i : j;
+                const std::size_t other = frame == i ? j : i;
+                if (inside(controls[frame].rect, controls[other].rect)) {
+                    EXPECT_TRUE(widgets[frame]->geometry().contains(widgets[other]->geometry()))
+                        << controls[other].text << " left its frame";
+                    continue;
+                }
+            }
+            EXPECT_FALSE(r.intersects(widgets[j]->geometry())) << "runs into " << controls[j].text;
+        }
+    }
+
+    // A look at it, for whoever changes the layout.
+    if (const QString dir = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        dialog->grab().save(QDir(dir).filePath(QStringLiteral("run-dialog-widest.png")));
+    }
+}
+
+}  // namespace
+}  // namespace tavlo::test
