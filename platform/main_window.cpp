@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -72,8 +74,19 @@ public:
         for (const resources::MenuCommand& command : setup.menu.commands) {
             QAction* action = menuBar()->addAction(fromUtf8(command.text));
             const int id = command.id;
-            connect(action, &QAction::triggered, this, [&handler, id] { handler.command(id); });
+            connect(action, &QAction::triggered, this, [this, &handler, id] {
+                leaveMenuBar();
+                handler.command(id);
+            });
         }
+        // The menu bar takes the keyboard focus while it is worked with Alt
+        // and the arrow keys; it remembers where the focus was before.
+        focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                              [this, bar = menuBar()](QWidget* old, QWidget* now) {
+                                  if (now == bar && old != nullptr && old->window() == this) {
+                                      focusBeforeMenuBar_ = old;
+                                  }
+                              });
 
         // Both controls start with no size; the first size report places them.
         auto* client = new ClientArea(handler, this);
@@ -93,6 +106,10 @@ public:
         resize(outerSize_);
         setMinimumSize(outerSize_);
     }
+
+    // The focus moves while the children go, after this part of the window
+    // is gone already.
+    ~MainWindowWidget() override { disconnect(focusWatch_); }
 
     ProgramEditor* editor() const { return editor_; }
     Gutter* gutter() const { return gutter_; }
@@ -119,6 +136,18 @@ protected:
     }
 
 private:
+    // A command chosen from the menu bar with the keyboard runs while the menu
+    // bar still holds the focus; a dialog it opens would hand the focus back
+    // to the menu bar when it closes, and typing would go nowhere. So the
+    // focus goes back where it was first, as Escape would send it.
+    void leaveMenuBar()
+    {
+        if (menuBar()->hasFocus()) {
+            QWidget* back = focusBeforeMenuBar_ ? focusBeforeMenuBar_.data() : centralWidget();
+            back->setFocus(Qt::MenuBarFocusReason);
+        }
+    }
+
     // The outer size counts the window manager's frame, which a reparenting
     // window manager reveals only once it has framed the window (the window
     // then moves into the frame) and may change later. Whenever the frame
@@ -152,6 +181,8 @@ private:
     ProgramEditor* editor_ = nullptr;
     Gutter* gutter_ = nullptr;
     QSize frame_{0, 0};
+    QPointer<QWidget> focusBeforeMenuBar_;
+    QMetaObject::Connection focusWatch_;
     FrameWatch frameWatch_{*this, [this] { followFrame(); }};
 };
 

@@ -61,8 +61,10 @@ TEST_F(DesktopShellTest, AWindowTheUserEnlargedKeepsItsSizeWhenTheFrameChanges)
     const QSize frame = outerSize() - mainWindow()->size();
     changeFrameTheme(QStringLiteral("Nightmare"));
     ASSERT_TRUE(waitUntil([&] { return outerSize() - mainWindow()->size() != frame; }));
+    EXPECT_TRUE(waitUntil([this] {
+        return mainWindow()->minimumSize() + (outerSize() - mainWindow()->size()) == kOuterSize;
+    }));
     EXPECT_EQ(mainWindow()->size(), QSize(600, 400));
-    EXPECT_EQ(mainWindow()->minimumSize() + (outerSize() - mainWindow()->size()), kOuterSize);
     changeFrameTheme(QStringLiteral("Clearlooks"));
     ASSERT_TRUE(waitUntil([&] { return outerSize() - mainWindow()->size() == frame; }));
 }

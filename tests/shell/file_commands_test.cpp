@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +45,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    std::string title() const { return mainWindow()->windowTitle().toStdString(); }
+    // The caption as the desktop shows it.
+    std::string title() const { return mainWindow()->windowHandle()->title().toStdString(); }
 
     // Answers the next file dialog with `path`, after checking its title.
     void answerFileDialog(const QString& expectedTitle, const fs::path& path)
@@ -87,13 +89,18 @@ protected:
 TEST_F(FileCommandsTest, OpenLoadsTheBytesAsTheyAreAndNamesTheFile)
 {
     const std::string bytes = "loda 0003\r\nadd 0004\nhalt\r\n\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\r\n5\n7";
-    const fs::path path = write("prog1.txt", bytes);
-    answerFileDialog(kOpenTitle, path);
-    shell_->command(menu::kOpen);
+    // The toolkit reads "[*]" in a caption as a mark of its own; a file's
+    // name must show as it is all the same.
+    for (const std::string name : {"prog1.txt", "a[*]b.txt", "[*][*]"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = write(name, bytes);
+        answerFileDialog(kOpenTitle, path);
+        shell_->command(menu::kOpen);
+        EXPECT_EQ(shell_->window().editorBytes(), bytes);
+        EXPECT_EQ(title(), "Tavlo Type RZ-7 - " + name);
+        EXPECT_EQ(shell_->currentPath(), path.string());
+    }
     finish();
-    EXPECT_EQ(shell_->window().editorBytes(), bytes);
-    EXPECT_EQ(title(), "Tavlo Type RZ-7 - prog1.txt");
-    EXPECT_EQ(shell_->currentPath(), path.string());
 }
 
 TEST_F(FileCommandsTest, OpenHonoursTheSizeLimitAndEndsTheTextAtAZeroByte)
