@@ -54,12 +54,12 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
     // Each template control's widget: by its id, or else by its text.
     std::vector<QWidget*> widgets;
     for (const resources::ControlTemplate& c : controls) {
+        const QString text = QString::fromUtf8(c.text.data(), static_cast<qsizetype>(c.text.size()));
         QWidget* found = nullptr;
         for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            const bool byId = c.id != resources::kUnaddressed && widget->objectName() == QString::number(c.id);
-            const bool byText = c.id == resources::kUnaddressed && widget->property("text").toString() == c.text.data();
             const auto* frame = qobject_cast<QGroupBox*>(widget);
-            if (byId || byText || (frame && frame->title() == QString::fromUtf8(c.text.data(), qsizetype(c.text.size())))) {
+            const QString shown = frame ? frame->title() : widget->property("text").toString();
+            if (c.id != resources::kUnaddressed ? widget->objectName() == QString::number(c.id) : shown == text) {
                 found = widget;
             }
         }
