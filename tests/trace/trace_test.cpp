@@ -156,7 +156,7 @@ TEST_F(TraceTool, BadFilesAndOptionsAreNamedOnOneLine)
     } cases[] = {
         {big.string(), "too large"},
         {(dir_ / "missing.txt").string(), "missing.txt"},
-        {dir_.string(), "cannot read"},
+        {dir_.string(), "is not a regular file"},
         {"", "no FILE"},
         {"--frobnicate " + big.string(), "--frobnicate"},
         {"--max-steps", "--max-steps"},
