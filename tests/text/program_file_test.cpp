@@ -427,9 +427,13 @@ TEST_F(ProgramFileSaveFailure, UnreachablePlacesFailAndCreateNothing)
     EXPECT_EQ(readRaw(path("file.txt")), "halt\n");
 }
 
-TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
+TEST_F(ProgramFileSaveFailure, FolderThatCannotBeWrittenTakesNoNewFile)
 {
+    // A file already in such a folder is written in place, unless the whole
+    // file system is read-only; the cases of a save that keeps the file
+    // show the first.
     std::string folder;
+    bool readOnlySystem = false;
     if (!isRoot()) {
         folder = path("locked");
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -440,6 +444,7 @@ TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
         folder = path("locked");
         writeRaw(folder + "/p.txt", "old\n");
         ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        readOnlySystem = true;
     } else {
         GTEST_SKIP() << "running as root, which writes into read-only folders, and mounting a read-only "
                         "tmpfs failed: "
@@ -447,7 +452,11 @@ TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
     }
     const std::string file = folder + "/p.txt";
     const FileState before = stateOf(file);
-    for (const std::string& p : {file, folder + "/new.txt"}) {
+    std::vector<std::string> refused{folder + "/new.txt"};
+    if (readOnlySystem) {
+        refused.push_back(file);
+    }
+    for (const std::string& p : refused) {
         SCOPED_TRACE(p);
         const WriteResult w = writeProgramFile(p, "new\n");
         EXPECT_FALSE(w.ok);
