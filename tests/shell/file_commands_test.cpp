@@ -204,7 +204,11 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
         box->button(QMessageBox::Yes)->click();
     });
     expectBox(QString::fromStdString(readOnly.string()), QStringLiteral("ファイルクローズエラー"));
+    // The box names the file only; the reason goes to standard error.
+    ::testing::internal::CaptureStderr();
     shell_->command(menu::kSaveAs);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + readOnly.string() + " is read-only\n"),
+              std::string::npos);
     EXPECT_EQ(read(readOnly), "old");
     EXPECT_EQ(title(), "Tavlo Type RZ-7");
     EXPECT_EQ(shell_->currentPath(), "");
@@ -217,7 +221,9 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
     shell_->command(menu::kSaveAs);
     fs::remove_all(folder);
     expectBox(QString::fromStdString(path.string()), QStringLiteral("ファイルクローズエラー"));
+    ::testing::internal::CaptureStderr();
     shell_->command(menu::kOverwriteSave);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(": No such file or directory\n"), std::string::npos);
     EXPECT_EQ(shell_->currentPath(), path.string());
     EXPECT_EQ(title(), "Tavlo Type RZ-7 - prog.txt");
     finish();
