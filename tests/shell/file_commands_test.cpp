@@ -1,12 +1,14 @@
 // Open, Save As and Overwrite save from the menu, with the file dialogs
 // answered as a user answers them and real files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +124,22 @@ TEST_F(FileCommandsTest, OpenHonoursTheSizeLimitAndEndsTheTextAtAZeroByte)
         EXPECT_EQ(shell_->window().editorBytes(), c.loaded);
         EXPECT_EQ(title() == "Tavlo Type RZ-7 - " + c.name, !c.refused);
     }
+    finish();
+}
+
+TEST_F(FileCommandsTest, OpeningAPipeStopsSilentlyAtOnce)
+{
+    // A pipe nobody writes to would keep a blocking open waiting for ever.
+    shell_->window().setEditorBytes("lod");
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    answerFileDialog(kOpenTitle, fifo);
+    const auto start = std::chrono::steady_clock::now();
+    shell_->command(menu::kOpen);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(shell_->window().editorBytes(), "lod");
+    EXPECT_EQ(title(), "Tavlo Type RZ-7");
+    EXPECT_EQ(shell_->currentPath(), "");
     finish();
 }
 
