@@ -108,13 +108,14 @@ void removeIfStale(const std::string& path)
 
 }  // namespace
 
+// The name goes first, while the lock still shows the file is in use.
 TemporaryFile::~TemporaryFile()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
     if (!path_.empty()) {
         ::unlink(path_.c_str());
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
