@@ -1,11 +1,13 @@
 #include "shell.h"
 
+#include <cstdio>
+
 #include "dialogs.h"
 #include "file_dialogs.h"
-#include "files.h"
 #include "gutter_text.h"
 #include "menu.h"
 #include "message_box.h"
+#include "program_file.h"
 #include "run_dialog.h"
 
 namespace tavlo::shell {
@@ -27,6 +29,17 @@ constexpr platform::FileDialogTexts kSaveTexts{"保存先を選択して下さ�
 constexpr std::string_view kTooLargeText = "ファイルサイズが大きすぎます";
 constexpr std::string_view kTooLargeCaption = "最大サイズをオーバーしました。";
 constexpr std::string_view kSaveFailedCaption = "ファイルクローズエラー";
+
+// The box names only the file, so the reason goes to standard error, where a
+// teacher can find it.
+bool saved(const std::string& path, std::string_view bytes)
+{
+    const text::WriteResult result = text::writeProgramFile(path, bytes);
+    if (!result.ok) {
+        std::fprintf(stderr, "tavlo: %s\n", result.error.c_str());
+    }
+    return result.ok;
+}
 
 platform::MainWindowSpec windowSpec()
 {
@@ -82,12 +95,12 @@ void Shell::openFile()
     if (!choice) {
         return;
     }
-    const platform::ReadResult file = platform::readProgramFile(choice->path);
-    if (file.status == platform::ReadStatus::TooLarge) {
+    const text::ReadResult file = text::readProgramFile(choice->path);
+    if (file.status == text::ReadStatus::TooLarge) {
         platform::showMessageBox(window_.window(), kTooLargeText, kTooLargeCaption);
         return;
     }
-    if (file.status != platform::ReadStatus::Ok) {
+    if (file.status != text::ReadStatus::Ok) {
         return;
     }
     window_.setEditorBytes(file.bytes);
@@ -105,7 +118,7 @@ void Shell::saveFileAs()
     if (!choice) {
         return;
     }
-    if (!platform::writeProgramFile(choice->path, bytes).ok) {
+    if (!saved(choice->path, bytes)) {
         platform::showMessageBox(window_.window(), choice->path, kSaveFailedCaption);
         return;
     }
@@ -118,7 +131,7 @@ void Shell::saveFile()
     if (bytes.empty()) {
         return;
     }
-    if (!platform::writeProgramFile(currentPath_, bytes).ok) {
+    if (!saved(currentPath_, bytes)) {
         platform::showMessageBox(window_.window(), currentPath_, kSaveFailedCaption);
     }
 }

@@ -1,15 +1,18 @@
 // tavlo-trace: runs a program file without a window, pressing the step button
 // again and again and printing every call the step makes to its view.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "machine.h"
-#include "source_file.h"
+#include "printable.h"
+#include "program_file.h"
 #include "trace_view.h"
 
 namespace {
@@ -20,14 +23,18 @@ enum ExitCode : int {
     kUsageOrFile = 2,
     kStepLimit = 3,
     kInputExhausted = 4,
+    kOutputFailed = 5,
 };
 
 constexpr const char* kUsage = "usage: tavlo-trace [--keep-going] [--max-steps N] [--show-listing] FILE";
 
+using StepCount = unsigned long long;
+constexpr StepCount kMostSteps = std::numeric_limits<StepCount>::max();
+
 struct Options {
     bool keepGoing = false;
     bool showListing = false;
-    unsigned long long maxSteps = 1000000;
+    StepCount maxSteps = 1000000;
     std::string file;
 };
 
@@ -37,13 +44,23 @@ int fail(const std::string& message)
     return kUsageOrFile;
 }
 
-bool parseCount(std::string_view text, unsigned long long& out)
+enum class Count { Ok, NotANumber, TooLarge };
+
+Count parseCount(std::string_view text, StepCount& out)
 {
-    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return Count::NotANumber;
     }
-    out = std::stoull(std::string(text));
-    return true;
+    StepCount value = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<StepCount>(c - '0');
+        if (value > (kMostSteps - digit) / 10) {
+            return Count::TooLarge;
+        }
+        value = value * 10 + digit;
+    }
+    out = value;
+    return Count::Ok;
 }
 
 // Returns an empty string on success, else the message to print.
@@ -68,11 +85,16 @@ std::string parseOptions(int argc, char** argv, Options& options)
             } else {
                 value = arg.substr(std::string_view("--max-steps=").size());
             }
-            if (!parseCount(value, options.maxSteps)) {
-                return "--max-steps needs a whole number of steps, not '" + std::string(value) + "'";
+            const Count count = parseCount(value, options.maxSteps);
+            if (count == Count::NotANumber) {
+                return "--max-steps needs a whole number of steps, not '" + tavlo::text::printable(value) + "'";
+            }
+            if (count == Count::TooLarge) {
+                return "--max-steps " + std::string(value) + " is too large: at most " + std::to_string(kMostSteps) +
+                       " steps can be counted";
             }
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return "unknown option '" + std::string(arg) + "'; " + kUsage;
+            return "unknown option '" + tavlo::text::printable(arg) + "'; " + kUsage;
         } else if (!options.file.empty()) {
             return "only one FILE may be given; " + std::string(kUsage);
         } else {
@@ -85,6 +107,40 @@ std::string parseOptions(int argc, char** argv, Options& options)
     return {};
 }
 
+int outputFailed(int error)
+{
+    std::fprintf(stderr, "tavlo-trace: cannot write standard output: %s\n", std::strerror(error));
+    return kOutputFailed;
+}
+
+// Every run ends here: buffered lines are written out, and a trace that
+// could not be written whole is a failure of its own, whatever the run did.
+int finish(int code)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return outputFailed(errno);
+    }
+    return code;
+}
+
+int trace(const Options& options, const std::string& programText)
+{
+    auto state = std::make_unique<tavlo::MachineState>();
+    tavlo::resetMachine(*state, programText);
+    tavlo::trace::TraceView view(stdout, stdin, options.showListing);
+    for (StepCount step = 0; step < options.maxSteps; ++step) {
+        if (tavlo::executeStep(*state, view) == tavlo::StepResult::Failed) {
+            view.showFailure();
+            if (!options.keepGoing) {
+                return kStepFailed;
+            }
+        } else if (view.ended()) {
+            return kEnded;
+        }
+    }
+    return kStepLimit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,30 +149,22 @@ int main(int argc, char** argv)
     if (const std::string problem = parseOptions(argc, argv, options); !problem.empty()) {
         return fail(problem);
     }
-    const tavlo::trace::SourceFile source = tavlo::trace::readSourceFile(options.file);
-    if (!source.ok) {
+    const tavlo::text::ReadResult source = tavlo::text::readProgramFile(options.file);
+    if (source.status != tavlo::text::ReadStatus::Ok) {
         return fail(source.error);
     }
-
-    auto state = std::make_unique<tavlo::MachineState>();
-    tavlo::resetMachine(*state, source.text);
-    std::ios::sync_with_stdio(false);
-    tavlo::trace::TraceView view(stdout, std::cin, options.showListing);
+    // A reader that went away must show as a failed write, not end the tool
+    // without a word.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
-        for (unsigned long long step = 0; step < options.maxSteps; ++step) {
-            if (tavlo::executeStep(*state, view) == tavlo::StepResult::Failed) {
-                std::fputs("failed\n", stdout);
-                if (!options.keepGoing) {
-                    return kStepFailed;
-                }
-            } else if (view.ended()) {
-                return kEnded;
-            }
-        }
+        return finish(trace(options, source.bytes));
     } catch (const tavlo::trace::InputExhausted& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tavlo-trace: get needs a number, but %s\n", e.what());
-        return kInputExhausted;
+        const int code = finish(kInputExhausted);
+        if (code == kInputExhausted) {
+            std::fprintf(stderr, "tavlo-trace: get needs a number, but %s\n", e.what());
+        }
+        return code;
+    } catch (const tavlo::trace::OutputFailed& e) {
+        return outputFailed(e.error());
     }
-    return kStepLimit;
 }

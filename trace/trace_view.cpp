@@ -1,7 +1,10 @@
 #include "trace_view.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "input_line.h"
 #include "listing.h"
 #include "program_text.h"
 
@@ -14,59 +17,71 @@ constexpr std::size_t kInputBoxChars = 8;
 
 }  // namespace
 
-void TraceView::selectListingLine(LineNumber n) { std::fprintf(out_, "select %d\n", n); }
+void TraceView::check(int result) const
+{
+    if (result < 0 || std::ferror(out_)) {
+        throw OutputFailed(errno != 0 ? errno : EIO);
+    }
+}
 
-void TraceView::showCurrentLine(LineNumber n) { std::fprintf(out_, "current %d\n", n); }
+void TraceView::selectListingLine(LineNumber n) { check(std::fprintf(out_, "select %d\n", n)); }
+
+void TraceView::showCurrentLine(LineNumber n) { check(std::fprintf(out_, "current %d\n", n)); }
 
 void TraceView::rebuildListing(std::string_view text)
 {
-    std::fprintf(out_, "listing %d\n", listingItemCount(text));
+    check(std::fprintf(out_, "listing %d\n", listingItemCount(text)));
     if (!showListing_) {
         return;
     }
     ListingItems items(text);
     while (items.next()) {
         const std::string_view item = items.item();
-        std::fputs("  ", out_);
-        std::fwrite(item.data(), 1, item.size(), out_);
-        std::fputc('\n', out_);
+        check(std::fputs("  ", out_));
+        check(std::fwrite(item.data(), 1, item.size(), out_) == item.size() ? 0 : -1);
+        check(std::fputc('\n', out_));
     }
 }
 
 void TraceView::addOutput(std::string_view number)
 {
-    std::fprintf(out_, "output %.*s\n", static_cast<int>(number.size()), number.data());
+    check(std::fprintf(out_, "output %.*s\n", static_cast<int>(number.size()), number.data()));
 }
 
 std::int32_t TraceView::requestInput()
 {
     // The dialog ignores OK on an empty box, so empty lines are passed over
     // until a line with something in it comes.
-    std::string line;
-    while (std::getline(in_, line)) {
-        // A CR is part of the break only when an LF follows it.
-        if (!line.empty() && line.back() == '\r' && !in_.eof()) {
-            line.pop_back();
+    std::string kept;
+    int error = 0;
+    for (;;) {
+        const LineRead read = readInputLine(in_, kInputBoxChars, kept, error);
+        if (read == LineRead::End) {
+            throw InputExhausted("standard input is exhausted");
         }
-        if (line.empty()) {
-            continue;
+        if (read == LineRead::Failed) {
+            throw InputExhausted(std::string("standard input cannot be read: ") + std::strerror(error));
         }
-        const std::int32_t value = parseNumber(std::string_view(line).substr(0, kInputBoxChars));
-        std::fprintf(out_, "input %d\n", value);
-        return value;
+        if (!kept.empty()) {
+            break;
+        }
     }
-    throw InputExhausted();
+    const std::int32_t value = parseNumber(kept);
+    check(std::fprintf(out_, "input %d\n", value));
+    return value;
 }
 
 void TraceView::showMachineValues(std::int32_t a, std::int32_t r, std::int32_t u, std::int32_t lastResult)
 {
-    std::fprintf(out_, "values %d %d %d %d\n", a, r, u, lastResult);
+    check(std::fprintf(out_, "values %d %d %d %d\n", a, r, u, lastResult));
 }
 
 void TraceView::showNormalEnd()
 {
-    std::fputs("end\n", out_);
+    check(std::fputs("end\n", out_));
     ended_ = true;
 }
+
+void TraceView::showFailure() { check(std::fputs("failed\n", out_)); }
 
 }  // namespace tavlo::trace

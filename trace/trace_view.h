@@ -3,23 +3,34 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <istream>
 #include <stdexcept>
+#include <string>
 
 #include "run_view.h"
 
 namespace tavlo::trace {
 
-// Thrown by requestInput when the input stream holds no further number; the
-// step that asked cannot complete, so the run stops there.
+// Thrown by requestInput when the input stream holds no further number, or
+// cannot be read; the step that asked cannot complete, so the run stops there.
 class InputExhausted : public std::runtime_error {
 public:
-    InputExhausted() : std::runtime_error("standard input is exhausted") {}
+    explicit InputExhausted(const std::string& why) : std::runtime_error(why) {}
+};
+
+// Thrown when a line cannot be written: what follows would be missing from
+// the trace, so the run stops there. `error` is the system's error number.
+class OutputFailed : public std::runtime_error {
+public:
+    explicit OutputFailed(int error) : std::runtime_error("cannot write standard output"), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_;
 };
 
 class TraceView : public RunView {
 public:
-    TraceView(std::FILE* out, std::istream& in, bool showListing) : out_(out), in_(in), showListing_(showListing) {}
+    TraceView(std::FILE* out, std::FILE* in, bool showListing) : out_(out), in_(in), showListing_(showListing) {}
 
     void selectListingLine(LineNumber n) override;
     void showCurrentLine(LineNumber n) override;
@@ -31,9 +42,16 @@ public:
 
     bool ended() const { return ended_; }
 
+    // Prints the line a failed step shows.
+    void showFailure();
+
 private:
+    // Throws OutputFailed unless `result`, what a stdio call returned, says
+    // it succeeded.
+    void check(int result) const;
+
     std::FILE* out_;
-    std::istream& in_;
+    std::FILE* in_;
     bool showListing_;
     bool ended_ = false;
 };

@@ -1,6 +1,7 @@
 // Open, Save As and Overwrite save from the menu, with the file dialogs
 // answered as a user answers them and real files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +134,22 @@ TEST_F(FileCommandsTest, OpenHonoursTheSizeLimitAndEndsTheTextAtAZeroByte)
     finish();
 }
 
+TEST_F(FileCommandsTest, OpeningAPipeStopsSilentlyAtOnce)
+{
+    // A pipe nobody writes to would keep a blocking open waiting for ever.
+    shell_->window().setEditorBytes("lod");
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    answerFileDialog(kOpenTitle, fifo);
+    const auto start = std::chrono::steady_clock::now();
+    shell_->command(menu::kOpen);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(shell_->window().editorBytes(), "lod");
+    EXPECT_EQ(title(), "Tavlo Type RZ-7");
+    EXPECT_EQ(shell_->currentPath(), "");
+    finish();
+}
+
 TEST_F(FileCommandsTest, TheOpenDialogListsEveryFileAndCancelChangesNothing)
 {
     write("noextension", "halt");
@@ -211,7 +229,11 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
         box->button(QMessageBox::Yes)->click();
     });
     expectBox(QString::fromStdString(readOnly.string()), QStringLiteral("ファイルクローズエラー"));
+    // The box names the file only; the reason goes to standard error.
+    ::testing::internal::CaptureStderr();
     shell_->command(menu::kSaveAs);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + readOnly.string() + " is read-only\n"),
+              std::string::npos);
     EXPECT_EQ(read(readOnly), "old");
     EXPECT_EQ(title(), "Tavlo Type RZ-7");
     EXPECT_EQ(shell_->currentPath(), "");
@@ -224,7 +246,9 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
     shell_->command(menu::kSaveAs);
     fs::remove_all(folder);
     expectBox(QString::fromStdString(path.string()), QStringLiteral("ファイルクローズエラー"));
+    ::testing::internal::CaptureStderr();
     shell_->command(menu::kOverwriteSave);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(": No such file or directory\n"), std::string::npos);
     EXPECT_EQ(shell_->currentPath(), path.string());
     EXPECT_EQ(title(), "Tavlo Type RZ-7 - prog.txt");
     finish();

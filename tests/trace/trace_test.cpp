@@ -1,9 +1,13 @@
 // Runs the real tavlo-trace binary on small programs and reads what it prints.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,26 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A run that must not wait ends far sooner than this; `timeout` stops one
+// that does, so that the test fails instead of hanging.
+constexpr int kTimeoutSeconds = 10;
+constexpr auto kNoWaitBound = std::chrono::seconds(5);
+
+// Quotes `text` for the shell, whatever bytes it holds.
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+bool isOneLine(const std::string& message)
+{
+    return !message.empty() && message.find('\n') == message.size() - 1;
+}
 
 struct TraceRun {
     int exitCode = -1;
@@ -46,11 +70,23 @@ protected:
         return buffer.str();
     }
 
-    TraceRun run(const std::string& args, const std::string& input = "")
+    // Runs the tool with `args` on `input`; its standard output goes to
+    // `out` when given, else to a file that is read back.
+    TraceRun run(const std::string& args, const std::string& input = "", const std::string& out = "")
     {
         const fs::path in = write("stdin.txt", input);
-        const std::string command = std::string(TAVLO_TRACE_BINARY) + " " + args + " < " + in.string() + " > " +
-                                    (dir_ / "out.txt").string() + " 2> " + (dir_ / "err.txt").string();
+        return runFed("", args + " < " + in.string(), out);
+    }
+
+    // Runs `feed` + the tool + `args`: a feed ending in a pipe gives the
+    // tool its input as it streams.
+    TraceRun runFed(const std::string& feed, const std::string& args, const std::string& out = "")
+    {
+        write("out.txt", "");
+        const std::string command = feed + "timeout " + std::to_string(kTimeoutSeconds) + " " +
+                                    std::string(TAVLO_TRACE_BINARY) + " " + args + " > " +
+                                    (out.empty() ? (dir_ / "out.txt").string() : out) + " 2> " +
+                                    (dir_ / "err.txt").string();
         const int status = std::system(command.c_str());
         TraceRun result;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -156,7 +192,7 @@ TEST_F(TraceTool, BadFilesAndOptionsAreNamedOnOneLine)
     } cases[] = {
         {big.string(), "too large"},
         {(dir_ / "missing.txt").string(), "missing.txt"},
-        {dir_.string(), "cannot read"},
+        {dir_.string(), "is not a regular file"},
         {"", "no FILE"},
         {"--frobnicate " + big.string(), "--frobnicate"},
         {"--max-steps", "--max-steps"},
@@ -171,6 +207,113 @@ TEST_F(TraceTool, BadFilesAndOptionsAreNamedOnOneLine)
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("tavlo-trace: ", 0), 0u);
+        EXPECT_TRUE(isOneLine(r.err)) << r.err;
+    }
+}
+
+TEST_F(TraceTool, FilesThatAreNoFilesAreRefusedWithoutWaiting)
+{
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo.string(), std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(file);
+        const auto start = std::chrono::steady_clock::now();
+        const TraceRun r = run(file);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kNoWaitBound);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "tavlo-trace: " + file + " is not a regular file\n");
+    }
+}
+
+TEST_F(TraceTool, OutputThatCannotBeWrittenIsAFailureOfItsOwn)
+{
+    // A short trace fails only at the final flush; a long one at a write in
+    // the middle, where the run stops.
+    const fs::path shortRun = write("short.txt", "halt");
+    const fs::path longRun = write("long.txt", "jmp 0000");
+    for (const fs::path& program : {shortRun, longRun}) {
+        SCOPED_TRACE(program.filename().string());
+        const TraceRun full = run(program.string(), "", "/dev/full");
+        EXPECT_EQ(full.exitCode, 5);
+        EXPECT_EQ(full.err, "tavlo-trace: cannot write standard output: No space left on device\n");
+    }
+    // A reader that has gone: the read end of the pipe is closed before the
+    // tool starts, so every write meets a broken pipe.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        const int err = ::open((dir_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
+        ::execl(TAVLO_TRACE_BINARY, TAVLO_TRACE_BINARY, shortRun.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(slurp(dir_ / "err.txt"), "tavlo-trace: cannot write standard output: Broken pipe\n");
+}
+
+TEST_F(TraceTool, AGetAnswerOfAnyLengthCostsNoMemory)
+{
+    // A line of 256 MiB of digits, then the next answer: only the first 8
+    // characters are kept, the rest streams past.
+    constexpr long kLineBytes = 256L * 1024 * 1024;
+    constexpr long kMaxResidentKiB = 64L * 1024;
+    const fs::path program = write("p.txt", "get a\nget r\nhalt");
+    const std::string feed = "{ printf 12345; head -c " + std::to_string(kLineBytes) +
+                             " /dev/zero | tr '\\0' 9; printf '\\r\\n-5\\n'; } | ";
+    const TraceRun r = runFed(feed, program.string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("input 12345999\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("end\nvalues 12345999 -5 0 0\n"), std::string::npos) << r.out;
+    // The largest of the children so far, the tool among them.
+    rusage usage{};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, kMaxResidentKiB);
+}
+
+TEST_F(TraceTool, ControlCharactersInNamesAreEscaped)
+{
+    const std::string name = (dir_ / "two\nlines\tand\x1b[1mbold").string();
+    const TraceRun missing = run(quoted(name));
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(isOneLine(missing.err)) << missing.err;
+    EXPECT_NE(missing.err.find("two\\nlines\\tand\\x1b[1mbold"), std::string::npos) << missing.err;
+    const TraceRun option = run(quoted("--bad\noption"));
+    EXPECT_TRUE(isOneLine(option.err)) << option.err;
+    EXPECT_NE(option.err.find("'--bad\\noption'"), std::string::npos) << option.err;
+}
+
+TEST_F(TraceTool, MaxStepsTakesEveryCountTheToolCanCount)
+{
+    const fs::path halts = write("halt.txt", "halt");
+    const fs::path loops = write("loop.txt", "jmp 0000");
+    const struct {
+        std::string args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"--max-steps 18446744073709551615 " + halts.string(), 0, ""},
+        {"--max-steps=9999999999999999999 " + halts.string(), 0, ""},
+        {"--max-steps 000000000000000000000000002 " + loops.string(), 3, ""},
+        {"--max-steps 18446744073709551616 " + halts.string(), 2,
+         "tavlo-trace: --max-steps 18446744073709551616 is too large: at most 18446744073709551615 steps can be "
+         "counted\n"},
+        {"--max-steps=123456789012345678901234567890 " + halts.string(), 2,
+         "tavlo-trace: --max-steps 123456789012345678901234567890 is too large: at most 18446744073709551615 "
+         "steps can be counted\n"},
+        {"--max-steps 1e3 " + halts.string(), 2, "tavlo-trace: --max-steps needs a whole number of steps, not '1e3'\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const TraceRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

@@ -3,40 +3,30 @@
 // Failures a real disk seldom gives go through the save's system-call seam;
 // the rest are provoked for real where the test's user can: permissions when
 // not root, a read-only or full tmpfs and the immutable attribute when root.
-#include "files.h"
+#include "program_file.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace tavlo::platform {
+#include "child_process.h"
+#include "file_fixture.h"
+
+namespace tavlo::text {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace fixture;
 
-// A mounted tmpfs this small fills up with a few program files.
-constexpr const char* kSmallTmpfsOptions = "size=64k,mode=0700";
-// The pieces a pipe is fed in, so that a single read cannot take it all.
-constexpr std::size_t kPipePiece = 4000;
-constexpr auto kPipePause = std::chrono::milliseconds(20);
-constexpr auto kPipeOpenTimeout = std::chrono::seconds(5);
 // The number of bytes a write of the failure seam takes at most, so that
 // every save through it is made of short writes.
 constexpr std::size_t kShortWrite = 100;
@@ -44,197 +34,9 @@ constexpr std::size_t kShortWrite = 100;
 constexpr int kLongPathDepth = 11;
 constexpr std::size_t kLongFolderName = 100;
 constexpr std::size_t kLongestFileName = 255;
-
-bool isRoot()
-{
-    return ::geteuid() == 0;
-}
-
-std::string patternBytes(std::size_t size)
-{
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>('a' + i % 26);
-    }
-    return bytes;
-}
-
-void writeRaw(const std::string& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::string readRaw(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-bool contains(const std::string& text, std::string_view part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-// Every name below `folder`, relative to it, links not followed: what a
-// failed save must leave exactly as it found it.
-std::set<std::string> entriesBelow(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        names.insert(entry.path().lexically_relative(folder).string());
-    }
-    return names;
-}
-
-// What "the old file is exactly as it was" is checked against: the same
-// inode, so it was not replaced, with the same bytes and permission bits.
-struct FileState {
-    ino_t inode = 0;
-    mode_t mode = 0;
-    std::string bytes;
-};
-
-FileState stateOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return {info.st_ino, info.st_mode & 07777, readRaw(path)};
-}
-
-void expectUnchanged(const std::string& path, const FileState& before)
-{
-    const FileState after = stateOf(path);
-    EXPECT_EQ(after.inode, before.inode) << path << " was replaced";
-    EXPECT_EQ(after.mode, before.mode) << path;
-    EXPECT_EQ(after.bytes, before.bytes) << path;
-}
-
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-    ~UmaskScope() { ::umask(old_); }
-
-private:
-    mode_t old_;
-};
-
-bool setImmutable(const std::string& path, bool on)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
-// Plays the other end of a named pipe: waits for the reader, then sends
-// `bytes` in pieces with pauses, so that they arrive in several reads.
-void feedPipe(const std::string& fifo, const std::string& bytes)
-{
-    // A reader that stops early must make the write fail, not kill the test.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
-    const auto deadline = std::chrono::steady_clock::now() + kPipeOpenTimeout;
-    int fd = -1;
-    while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
-        if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ::fcntl(fd, F_SETFL, 0);
-    for (std::size_t sent = 0; sent < bytes.size(); sent += kPipePiece) {
-        const std::size_t piece = std::min(kPipePiece, bytes.size() - sent);
-        if (::write(fd, bytes.data() + sent, piece) != static_cast<ssize_t>(piece)) {
-            break;
-        }
-        std::this_thread::sleep_for(kPipePause);
-    }
-    ::close(fd);
-}
-
-class TempFolder : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string pattern = ::testing::TempDir() + "tavlo-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-        dir_ = pattern;
-    }
-
-    void TearDown() override
-    {
-        for (const std::string& file : immutable_) {
-            setImmutable(file, false);
-        }
-        for (auto mount = mounts_.rbegin(); mount != mounts_.rend(); ++mount) {
-            ::umount2(mount->c_str(), MNT_DETACH);
-        }
-        for (const std::string& folder : lockedFolders_) {
-            ::chmod(folder.c_str(), 0700);
-        }
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-    // Mounts a small tmpfs on a new folder `name`; false when this user or
-    // this machine cannot mount.
-    bool mountSmallTmpfs(const std::string& name)
-    {
-        const std::string folder = path(name);
-        if (!isRoot() || ::mkdir(folder.c_str(), 0700) != 0 ||
-            ::mount("tavlo-test", folder.c_str(), "tmpfs", 0, kSmallTmpfsOptions) != 0) {
-            return false;
-        }
-        mounts_.push_back(folder);
-        return true;
-    }
-
-    void lockFolder(const std::string& folder)
-    {
-        ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-        lockedFolders_.push_back(folder);
-    }
-
-    bool makeImmutable(const std::string& file)
-    {
-        if (!setImmutable(file, true)) {
-            return false;
-        }
-        immutable_.push_back(file);
-        return true;
-    }
-
-    std::string dir_;
-    std::vector<std::string> mounts_;
-    std::vector<std::string> lockedFolders_;
-    std::vector<std::string> immutable_;
-};
+// A read of a file that is no file must not wait; this is far longer than it
+// may take, and short enough that a test that waits fails soon.
+constexpr auto kReadBound = std::chrono::seconds(5);
 
 class ProgramFileRead : public TempFolder {};
 class ProgramFileSave : public TempFolder {};
@@ -337,22 +139,65 @@ TEST_F(ProgramFileRead, ReadFailingAfterOpenIsCannotOpen)
     EXPECT_EQ(r.bytes, "");
 }
 
-TEST_F(ProgramFileRead, PipeIsReadInPiecesWithoutKnowingItsSize)
+TEST_F(ProgramFileRead, PipesSocketsAndDevicesAreRefusedWithoutWaiting)
 {
-    struct Case {
-        std::size_t size;
+    // A pipe nobody writes, one whose writer never writes, a socket and two
+    // devices: opening or reading any of them as before would wait for ever
+    // or hand over bytes that are no file.
+    const std::string lonelyPipe = path("no-writer");
+    const std::string silentPipe = path("silent-writer");
+    ASSERT_EQ(::mkfifo(lonelyPipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(silentPipe.c_str(), 0600), 0);
+    // Opened for reading and writing, the pipe has a writer at once.
+    const int writer = ::open(silentPipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string socketPath = path("socket");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::vector<std::string> paths{lonelyPipe, silentPipe, socketPath, "/dev/zero", "/dev/null"};
+
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            int refused = 0;
+            for (const std::string& p : paths) {
+                const ReadResult r = readProgramFile(p);
+                refused += r.status == ReadStatus::CannotOpen && r.bytes.empty() && !r.error.empty() ? 1 : 0;
+            }
+            return refused;
+        },
+        kReadBound);
+    ::close(writer);
+    ::close(listener);
+    ASSERT_TRUE(outcome.finished) << "a read still waited after " << kReadBound.count() << " s";
+    EXPECT_EQ(outcome.exitCode, static_cast<int>(paths.size())) << "not every one was refused";
+    EXPECT_LT(outcome.elapsed, std::chrono::seconds(1));
+}
+
+TEST_F(ProgramFileRead, FailuresSayWhatAndWhy)
+{
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    writeRaw(path("big.txt"), patternBytes(9999));
+    const struct {
+        std::string path;
         ReadStatus status;
+        std::string error;
+    } cases[] = {
+        {path("missing\nname"), ReadStatus::CannotOpen,
+         "cannot open " + dir_ + "/missing\\nname: " + std::generic_category().message(ENOENT)},
+        {path("zero") + std::string(1, '\0') + "byte", ReadStatus::CannotOpen,
+         "the file name " + dir_ + "/zero\\x00byte holds a zero byte"},
+        {path("folder"), ReadStatus::CannotOpen, dir_ + "/folder is not a regular file"},
+        {path("big.txt"), ReadStatus::TooLarge,
+         dir_ + "/big.txt is too large: files of 9999 bytes or more cannot be opened"},
     };
-    for (const Case c : {Case{9998, ReadStatus::Ok}, Case{9999, ReadStatus::TooLarge}}) {
-        SCOPED_TRACE(c.size);
-        const std::string fifo = path("pipe-" + std::to_string(c.size));
-        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        const std::string bytes = patternBytes(c.size);
-        std::thread writer(feedPipe, fifo, bytes);
-        const ReadResult r = readProgramFile(fifo);
-        writer.join();
+    for (const auto& c : cases) {
+        const ReadResult r = readProgramFile(c.path);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.bytes, c.status == ReadStatus::Ok ? bytes : std::string());
+        EXPECT_EQ(r.error, c.error);
     }
 }
 
@@ -582,9 +427,13 @@ TEST_F(ProgramFileSaveFailure, UnreachablePlacesFailAndCreateNothing)
     EXPECT_EQ(readRaw(path("file.txt")), "halt\n");
 }
 
-TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
+TEST_F(ProgramFileSaveFailure, FolderThatCannotBeWrittenTakesNoNewFile)
 {
+    // A file already in such a folder is written in place, unless the whole
+    // file system is read-only; the cases of a save that keeps the file
+    // show the first.
     std::string folder;
+    bool readOnlySystem = false;
     if (!isRoot()) {
         folder = path("locked");
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
@@ -595,6 +444,7 @@ TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
         folder = path("locked");
         writeRaw(folder + "/p.txt", "old\n");
         ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        readOnlySystem = true;
     } else {
         GTEST_SKIP() << "running as root, which writes into read-only folders, and mounting a read-only "
                         "tmpfs failed: "
@@ -602,7 +452,11 @@ TEST_F(ProgramFileSaveFailure, ReadOnlyFolderKeepsTheOldFile)
     }
     const std::string file = folder + "/p.txt";
     const FileState before = stateOf(file);
-    for (const std::string& p : {file, folder + "/new.txt"}) {
+    std::vector<std::string> refused{folder + "/new.txt"};
+    if (readOnlySystem) {
+        refused.push_back(file);
+    }
+    for (const std::string& p : refused) {
         SCOPED_TRACE(p);
         const WriteResult w = writeProgramFile(p, "new\n");
         EXPECT_FALSE(w.ok);
@@ -799,4 +653,4 @@ TEST_F(ProgramFileSave, InterruptedAndShortWritesStillSaveEverything)
 }
 
 }  // namespace
-}  // namespace tavlo::platform
+}  // namespace tavlo::text

@@ -1,0 +1,159 @@
+#include "in_place_save.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <new>
+
+#include "printable.h"
+#include "save_steps.h"
+
+namespace tavlo::text {
+namespace {
+
+// The old content is held in memory while the new one is written; a file
+// larger than this is not replaced in place. Program files are a thousand
+// times smaller.
+constexpr off_t kLargestKeptCopy = off_t{64} * 1024 * 1024;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    int close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+int readWhole(int fd, std::string& copy)
+{
+    std::size_t got = 0;
+    while (got < copy.size()) {
+        const ssize_t n = ::pread(fd, copy.data() + got, copy.size() - got, static_cast<off_t>(got));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    // A file that shrank meanwhile is kept as it now is.
+    copy.resize(got);
+    return 0;
+}
+
+int reserve(int fd, std::size_t size, const SaveSystemCalls& calls)
+{
+    if (size == 0) {
+        return 0;
+    }
+    const auto length = static_cast<off_t>(size);
+    int error = 0;
+    do {
+        error = calls.fallocate ? calls.fallocate(fd, 0, length) : ::posix_fallocate(fd, 0, length);
+    } while (error == EINTR);
+    return error;
+}
+
+int writeFromStart(int fd, std::string_view bytes, const SaveSystemCalls& calls)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return errno;
+    }
+    if (const int error = writeAll(fd, bytes, calls); error != 0) {
+        return error;
+    }
+    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 ? 0 : errno;
+}
+
+// Puts the old content back with the real calls. Returns 0 or the error
+// number of the step that failed.
+int restore(int fd, const std::string& copy)
+{
+    const SaveSystemCalls real;
+    if (const int error = writeFromStart(fd, copy, real); error != 0) {
+        return error;
+    }
+    return syncFile(fd, real);
+}
+
+}  // namespace
+
+WriteResult writeInPlace(const std::string& target, const struct stat& old, std::string_view bytes,
+                         const SaveSystemCalls& calls)
+{
+    const std::string shown = printable(target);
+    // Read access is needed for the copy of the old content; without it the
+    // old content could not be put back, so the save is refused.
+    Descriptor file(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        return {false, "cannot open " + shown + " to write into it: " + reason(errno)};
+    }
+    struct stat now {};
+    if (::fstat(file.get(), &now) != 0) {
+        return {false, "cannot save " + shown + ": " + reason(errno)};
+    }
+    if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        return {false, shown + " was replaced by another file during the save"};
+    }
+    if (now.st_size > kLargestKeptCopy) {
+        return {false, shown + " is too large to be written into with a copy of it kept"};
+    }
+    std::string copy;
+    try {
+        copy.resize(static_cast<std::size_t>(now.st_size));
+    } catch (const std::bad_alloc&) {
+        return {false, "cannot keep a copy of " + shown + ": " + reason(ENOMEM)};
+    }
+    if (const int error = readWhole(file.get(), copy); error != 0) {
+        return {false, "cannot keep a copy of " + shown + ": " + reason(error)};
+    }
+
+    // Reserving first makes a full disk fail before any old byte is
+    // overwritten. A reservation past the old end can lengthen the file;
+    // the restore cuts it back.
+    int error = reserve(file.get(), bytes.size(), calls);
+    const char* step = "cannot reserve space for ";
+    if (error == 0) {
+        error = writeFromStart(file.get(), bytes, calls);
+        step = "cannot write ";
+    }
+    if (error == 0) {
+        error = syncFile(file.get(), calls);
+    }
+    if (error != 0) {
+        std::string message = step + shown + ": " + reason(error);
+        if (const int lost = restore(file.get(), copy); lost != 0) {
+            message += "; putting the old content back failed too: " + reason(lost);
+        }
+        return {false, std::move(message)};
+    }
+    // The new content is synced by then; a close that fails cannot take it
+    // back, but the user is told.
+    if (const int closeError = file.close(); closeError != 0) {
+        return {false, "cannot close " + shown + ": " + reason(closeError)};
+    }
+    return {true, {}};
+}
+
+}  // namespace tavlo::text

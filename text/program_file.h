@@ -1,0 +1,96 @@
+// Program files as the application's Open and Save and the trace tool use them.
+//
+// A program file is the editor's text exactly as the program holds it: bytes
+// in code page 932, with whatever line breaks they contain, under any name.
+// Nothing here converts, shows or decides anything; each call reports what
+// happened and its caller chooses what the user sees.
+//
+// Paths are UTF-8, as QString::toStdString gives them, and reach the system
+// as those bytes, which is what QFile::encodeName does on Linux. Every
+// message below is one line: paths in it are passed through printable().
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "program_text.h"
+
+namespace tavlo::text {
+
+// Files of this many bytes or more are refused by Open: the editor holds at
+// most one byte less.
+inline constexpr std::size_t kRefusedProgramFileSize = static_cast<std::size_t>(kEditorTextLimit) + 1;
+
+enum class ReadStatus {
+    Ok,
+    // Missing, not readable, not a regular file (a folder, a pipe, a socket,
+    // a device), or a read that failed part-way: a partial file is never
+    // handed back as if it were the whole.
+    CannotOpen,
+    // kRefusedProgramFileSize bytes or more; no byte of it is returned.
+    TooLarge,
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::CannotOpen;
+    // The file's bytes up to its first zero byte, which ends the text. Empty
+    // unless the status is Ok.
+    std::string bytes;
+    // A short sentence saying what went wrong and why, unless the status is Ok.
+    std::string error;
+};
+
+// Never waits: a pipe without a writer, a socket or a device is refused at
+// once rather than opened.
+ReadResult readProgramFile(const std::string& path);
+
+struct WriteResult {
+    bool ok = false;
+    // A short sentence saying which step failed and why, when !ok.
+    std::string error;
+};
+
+// Replaces the file at `path` by `bytes`, all of them as they are; cutting
+// the text to what a save takes is the caller's business.
+//
+// The old content is never lost to a failure. Where it can, the save writes
+// an unnamed file beside the old one, gives it the old file's owner, group,
+// permission bits and extended attributes (ACLs among them), and renames it
+// over the old file once every byte is written and synced; a crash or a kill
+// then leaves the old file whole. Where a new file could not keep all of
+// that (other hard links, a folder the user may not write, an owner or group
+// the user cannot give, attributes that do not copy), the save writes into
+// the old file itself: it reserves the space first, keeps the old content in
+// memory until the new one is synced, and puts it back if any step fails.
+// That route keeps everything the file is, but a crash in its middle can
+// leave the file torn.
+//
+// A new file gets 0666 less the umask. A path that is a symbolic link
+// updates the file the link points to and leaves the link as it is. A file
+// that the user cannot write, or that has no write permission for anybody,
+// is refused, as editors do, and so is anything that is not a regular file.
+// Temporary files left beside the target by an earlier save that was killed
+// are removed.
+WriteResult writeProgramFile(const std::string& path, std::string_view bytes);
+
+// The system calls a save makes, replaceable so that tests can provoke
+// failures that a real disk seldom gives. They have the shapes and the errno
+// conventions of the calls they are named after; an empty member means the
+// real call. `write` and `fsync` are the writes and the sync of the new
+// content on either route; `fallocate` is the reservation of the in-place
+// route (returning an error number, as posix_fallocate does); `open` creates
+// the temporary files of the rename route.
+struct SaveSystemCalls {
+    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd, off_t offset, off_t length)> fallocate;
+    std::function<int(const char* path, int flags, mode_t mode)> open;
+};
+
+WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls);
+
+}  // namespace tavlo::text

@@ -1,0 +1,87 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "printable.h"
+#include "program_file.h"
+
+namespace tavlo::text {
+namespace {
+
+class ReadDescriptor {
+public:
+    explicit ReadDescriptor(int fd) : fd_(fd) {}
+    ReadDescriptor(const ReadDescriptor&) = delete;
+    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
+    // Everything has been read by then; a failing close loses nothing.
+    ~ReadDescriptor() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+ReadResult refusal(ReadStatus status, std::string error)
+{
+    return ReadResult{status, {}, std::move(error)};
+}
+
+std::string reason(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+ReadResult readProgramFile(const std::string& path)
+{
+    // The system takes paths as terminated strings; one holding a zero byte
+    // would silently name another file.
+    if (path.find('\0') != std::string::npos) {
+        return refusal(ReadStatus::CannotOpen, "the file name " + printable(path) + " holds a zero byte");
+    }
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
+    // if none comes. A regular file ignores the flag.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return refusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
+    }
+    const ReadDescriptor closer(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return refusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+    }
+    // Pipes, sockets and devices can wait for ever or never end, and a
+    // folder has no bytes to show: only a regular file holds a program.
+    if (!S_ISREG(info.st_mode)) {
+        return refusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
+    }
+    // Reading up to one byte past the limit tells an oversized file from a
+    // full one without trusting a size that /proc files do not report.
+    std::string bytes(kRefusedProgramFileSize, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return refusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (got >= kRefusedProgramFileSize) {
+        return refusal(ReadStatus::TooLarge, printable(path) + " is too large: files of " +
+                                                 std::to_string(kRefusedProgramFileSize) +
+                                                 " bytes or more cannot be opened");
+    }
+    bytes.resize(got);
+    // A zero byte ends the text, as it ends the editor's terminated string.
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    return ReadResult{ReadStatus::Ok, std::move(bytes), {}};
+}
+
+}  // namespace tavlo::text

@@ -1,0 +1,40 @@
+#include "input_line.h"
+
+#include <cerrno>
+
+namespace tavlo::trace {
+
+LineRead readInputLine(std::FILE* in, std::size_t keep, std::string& kept, int& error)
+{
+    kept.clear();
+    bool begun = false;
+    for (;;) {
+        errno = 0;
+        const int c = getc_unlocked(in);
+        if (c == EOF) {
+            if (std::ferror(in)) {
+                error = errno;
+                return LineRead::Failed;
+            }
+            return begun ? LineRead::Line : LineRead::End;
+        }
+        begun = true;
+        if (c == '\n') {
+            return LineRead::Line;
+        }
+        if (c == '\r') {
+            const int next = getc_unlocked(in);
+            if (next == '\n') {
+                return LineRead::Line;
+            }
+            if (next != EOF) {
+                ungetc(next, in);
+            }
+        }
+        if (kept.size() < keep) {
+            kept += static_cast<char>(c);
+        }
+    }
+}
+
+}  // namespace tavlo::trace
