@@ -1,9 +1,17 @@
 // The cost of one step: on a small loop, and on the worst case the text's
-// capacity allows, where every fetch walks about 5000 line breaks.
+// capacity allows, where every fetch walks about 5000 line breaks, beside
+// what a plain vector count of those line breaks costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "machine.h"
 #include "program_text.h"
@@ -89,6 +97,46 @@ void worstCaseFetch(benchmark::State& bench)
     }
 }
 BENCHMARK(worstCaseFetch);
+
+#if defined(__SSE2__)
+// The yardstick for the worst case: every line break of the same text counted
+// with SSE2, sixteen bytes at a time in byte lanes that are widened every 255
+// vectors. A fetch that finds its line by counting cannot be much faster.
+std::size_t sse2LineBreaks(std::string_view text)
+{
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos + 16 <= text.size()) {
+        const std::size_t vectors = std::min<std::size_t>(255, (text.size() - pos) / 16);
+        __m128i lanes = zero;
+        for (std::size_t v = 0; v < vectors; ++v, pos += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+            // A match is all ones, minus one: subtracting it adds one.
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+    for (; pos < text.size(); ++pos) {
+        count += text[pos] == '\n' ? 1u : 0u;
+    }
+    return count;
+}
+
+void sse2LineBreakCount(benchmark::State& bench)
+{
+    const std::string program = worstCaseProgram();
+    bench.counters["bytes"] = static_cast<double>(program.size());
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(program.data());
+        benchmark::DoNotOptimize(sse2LineBreaks(program));
+    }
+}
+BENCHMARK(sse2LineBreakCount);
+#endif
 
 }  // namespace
 
