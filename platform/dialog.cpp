@@ -53,7 +53,7 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
         return button;
     }
     case ControlKind::ListBox:
-        return new ListBox((c.styles & resources::Border) != 0, (c.styles & resources::VerticalScroll) != 0, parent);
+        return new ListBox(c.styles, parent);
     case ControlKind::Static: {
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);

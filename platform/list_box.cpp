@@ -1,12 +1,12 @@
 #include "list_box.h"
 
 #include <QPainter>
-#include <QScrollBar>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "program_strings.h"
+#include "templates.h"
 
 namespace tavlo::platform {
 
@@ -41,7 +41,7 @@ private:
 
 }  // namespace
 
-ListBox::ListBox(bool border, bool verticalScroll, QWidget* parent) : QListWidget(parent)
+ListBox::ListBox(std::uint32_t styles, QWidget* parent) : QListWidget(parent)
 {
     // Items always go to explicit positions, and the toolkit's sorting
     // would ignore them, so the sorting style is deliberately not
@@ -51,8 +51,8 @@ ListBox::ListBox(bool border, bool verticalScroll, QWidget* parent) : QListWidge
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegate(new ListBoxItemDelegate(this));
-    setVerticalScrollBarPolicy(verticalScroll ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    if (!border) {
+    setVerticalScrollBarPolicy((styles & resources::VerticalScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!(styles & resources::Border)) {
         setFrameShape(QFrame::NoFrame);
     }
 }
@@ -91,8 +91,10 @@ void ListBox::replaceAll(std::span<const std::string> programBytes)
         bytes_.assign(programBytes.begin(), programBytes.end());
         return;
     }
-    // The same number of items: what an emptied list would have lost goes,
-    // and only the items whose bytes differ get their new text.
+    // The same number of items. A cleared list has no current item and no
+    // selection, so this one loses them too; its scroll position survives a
+    // clear and refill (the view lays itself out again only later), so it
+    // stays here as well. Only the items whose bytes differ get new text.
     selectRow(-1);
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (bytes_[i] != programBytes[i]) {

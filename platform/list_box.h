@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,7 +15,8 @@ namespace tavlo::platform {
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
-    ListBox(bool border, bool verticalScroll, QWidget* parent);
+    // `styles` are a template's control styles.
+    ListBox(std::uint32_t styles, QWidget* parent);
 
     // Inserts an item before `index`; an index before the start inserts
     // first and one past the end appends.
