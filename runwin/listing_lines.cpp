@@ -9,8 +9,8 @@ namespace tavlo::runwin {
 
 namespace {
 
-// Compared a chunk at a time with memcmp, which is vectorised, until a chunk
-// differs; only that chunk is walked byte by byte.
+// The texts are compared a chunk at a time with memcmp, which is vectorised,
+// until a chunk differs; only that chunk is walked byte by byte.
 constexpr std::size_t kChunk = 256;
 
 // How many bytes the two texts have in common from their starts.
@@ -70,8 +70,8 @@ void ListingLines::update(std::string_view text)
             items_[n].assign(items.item());
         }
     } else {
-        // Line breaks came or went, so every line from the first change on
-        // has a new number.
+        // Nothing was listed yet, or line breaks came or went: every line
+        // from the first change on may have a new number.
         std::size_t n = first;
         for (; items.next(); ++n) {
             if (n == items_.size()) {
