@@ -1,9 +1,17 @@
 // The cost of one step: on a small loop, and on the worst case the text's
-// capacity allows, where every fetch walks about 5000 line breaks.
+// capacity allows, where every fetch walks about 5000 line breaks, beside
+// what a plain vector count of those line breaks costs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "machine.h"
 #include "program_text.h"
@@ -89,6 +97,59 @@ void worstCaseFetch(benchmark::State& bench)
     }
 }
 BENCHMARK(worstCaseFetch);
+
+#if defined(__SSE2__)
+// The yardstick for the worst case: every line break of the same text counted
+// with SSE2 in byte lanes that are widened every 255 steps, each step
+// comparing `Vectors` 16-byte vectors. With one vector a step waits for the
+// last; with two, consecutive steps overlap. A fetch that finds its line by
+// counting line breaks cannot be much faster than either.
+template <std::size_t Vectors>
+std::size_t sse2LineBreaks(std::string_view text)
+{
+    constexpr std::size_t kStep = 16 * Vectors;
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos + kStep <= text.size()) {
+        const std::size_t steps = std::min<std::size_t>(255, (text.size() - pos) / kStep);
+        __m128i lanes[Vectors];
+        for (__m128i& lane : lanes) {
+            lane = zero;
+        }
+        for (std::size_t step = 0; step < steps; ++step, pos += kStep) {
+            for (std::size_t v = 0; v < Vectors; ++v) {
+                const auto* bytes = reinterpret_cast<const __m128i*>(text.data() + pos) + v;
+                // A match is all ones, minus one: subtracting it adds one.
+                lanes[v] = _mm_sub_epi8(lanes[v], _mm_cmpeq_epi8(_mm_loadu_si128(bytes), lineFeed));
+            }
+        }
+        for (const __m128i lane : lanes) {
+            const __m128i sums = _mm_sad_epu8(lane, zero);
+            count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                     static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        }
+    }
+    for (; pos < text.size(); ++pos) {
+        count += text[pos] == '\n' ? 1u : 0u;
+    }
+    return count;
+}
+
+template <std::size_t Vectors>
+void sse2LineBreakCount(benchmark::State& bench)
+{
+    const std::string program = worstCaseProgram();
+    bench.counters["bytes"] = static_cast<double>(program.size());
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(program.data());
+        benchmark::DoNotOptimize(sse2LineBreaks<Vectors>(program));
+    }
+}
+BENCHMARK(sse2LineBreakCount<1>);
+BENCHMARK(sse2LineBreakCount<2>);
+#endif
 
 }  // namespace
 

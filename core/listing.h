@@ -18,6 +18,9 @@ inline constexpr int kListingLineChars = 1023;
 class ListingItems {
 public:
     explicit ListingItems(std::string_view text) : text_(text) {}
+    // Numbers the items from `firstNumber`: for a text that is the rest of a
+    // longer one from the start of that line on.
+    ListingItems(std::string_view text, LineNumber firstNumber) : text_(text), number_(firstNumber - 1) {}
 
     // Formats the next item; false once every line has had its item.
     bool next();

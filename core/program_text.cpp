@@ -19,40 +19,79 @@ bool isAtoiSpace(char c)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Bytes a line feed count looks at side by side: two 16-byte vectors, which
+// the compiler keeps in two registers, so consecutive blocks overlap in the
+// processor. (One 16-byte lane array made one compiler fall back to scalar
+// code; 64 bytes spilled the lanes to memory.)
+constexpr std::size_t kBlock = 32;
+// Blocks one count covers before its byte lanes are widened and added up. A
+// lane gains at most one per block, so this must stay below 256; a small
+// group keeps the recount within the group that holds the wanted line feed
+// short.
+constexpr std::size_t kGroupBlocks = 16;
+static_assert(kGroupBlocks < 256, "a byte lane would overflow");
+
+// Line feeds in `blocks` whole blocks from `chars`, blocks <= kGroupBlocks.
+// Each byte position of a block keeps its own 8-bit count, so the inner loop
+// is one compare and one add per byte in the narrowest lanes there are, and
+// the lanes are widened only once, at the end.
+std::uint32_t countLineFeeds(const char* chars, std::size_t blocks)
+{
+    std::array<std::uint8_t, kBlock> lanes{};
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const char* block = chars + b * kBlock;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            lanes[i] = static_cast<std::uint8_t>(lanes[i] + (block[i] == kLineFeed ? 1 : 0));
+        }
+    }
+    std::uint32_t feeds = 0;
+    for (const std::uint8_t lane : lanes) {
+        feeds += lane;
+    }
+    return feeds;
+}
+
 // Index where line `n` starts: just after its n-th LF, 0 for line 0, or
 // kNotFound when the text has fewer than n LFs. The result may equal the
 // text's length (the empty place after a final LF).
 //
 // Every fetch walks the text from its start, so this is the interpreter's hot
-// loop. Whole blocks whose line feeds are all passed over are only counted,
-// in a loop the compiler vectorises; the block that holds the wanted line
-// feed is then searched byte by byte.
+// loop. Groups of blocks whose line feeds all lie before the wanted one are
+// only counted; within the group that holds it, whole blocks are counted the
+// same way, and the last block is searched byte by byte.
 int lineStart(std::string_view text, LineNumber n)
 {
     if (n < 0) {
         return kNotFound;
     }
-    constexpr std::size_t kBlock = 64;
     const char* chars = text.data();
+    const std::size_t size = text.size();
     std::size_t pos = 0;
     auto remaining = static_cast<std::uint32_t>(n);
-    while (remaining > 0 && pos + kBlock <= text.size()) {
-        std::uint32_t feeds = 0;
-        for (std::size_t i = 0; i < kBlock; ++i) {
-            feeds += chars[pos + i] == kLineFeed ? 1u : 0u;
+    while (remaining > 0 && size - pos >= kBlock) {
+        const std::size_t blocks = std::min(kGroupBlocks, (size - pos) / kBlock);
+        const std::uint32_t feeds = countLineFeeds(chars + pos, blocks);
+        if (feeds >= remaining) {
+            break;
         }
+        remaining -= feeds;
+        pos += blocks * kBlock;
+    }
+    while (remaining > 0 && size - pos >= kBlock) {
+        const std::uint32_t feeds = countLineFeeds(chars + pos, 1);
         if (feeds >= remaining) {
             break;
         }
         remaining -= feeds;
         pos += kBlock;
     }
-    for (; remaining > 0; --remaining) {
-        const std::size_t lf = text.find(kLineFeed, pos);
-        if (lf == std::string_view::npos) {
+    for (; remaining > 0; ++pos) {
+        if (pos == size) {
             return kNotFound;
         }
-        pos = lf + 1;
+        if (chars[pos] == kLineFeed) {
+            --remaining;
+        }
     }
     return static_cast<int>(pos);
 }

@@ -5,16 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
-#include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <vector>
 
 #include "dialog_layout.h"
 #include "dialog_units.h"
+#include "list_box.h"
 #include "program_strings.h"
 #include "template_dialog.h"
 
@@ -45,33 +43,6 @@ QPoint clientOrigin(QWidget* owner)
     return owner->mapToGlobal(QPoint(0, 0));
 }
 
-// A list box item is one line of text, drawn as a classic list box draws
-// it: from the left, cut off at the right edge, highlighted when selected.
-// The toolkit's own item painting lays the text out afresh and elides it on
-// every paint, which made repainting the listing the largest part of a step.
-class ListBoxItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group =
-            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (selected) {
-            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        }
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->setFont(option.font);
-        const QRect text = option.rect.adjusted(kItemMargin, 0, 0, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
-    }
-
-private:
-    static constexpr int kItemMargin = 2;
-};
-
 QWidget* createControl(const ControlTemplate& c, QWidget* parent)
 {
     const QString text = fromUtf8(c.text);
@@ -84,23 +55,8 @@ QWidget* createControl(const ControlTemplate& c, QWidget* parent)
         button->setDefault(false);
         return button;
     }
-    case ControlKind::ListBox: {
-        auto* list = new QListWidget(parent);
-        // Items always go to explicit positions, and the toolkit's sorting
-        // would ignore them, so the sorting style is deliberately not
-        // honoured. Uniform sizes keep rebuilding thousands of items fast.
-        list->setSortingEnabled(false);
-        list->setUniformItemSizes(true);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setItemDelegate(new ListBoxItemDelegate(list));
-        list->setVerticalScrollBarPolicy((c.styles & resources::VerticalScroll) ? Qt::ScrollBarAsNeeded
-                                                                                 : Qt::ScrollBarAlwaysOff);
-        if (!(c.styles & resources::Border)) {
-            list->setFrameShape(QFrame::NoFrame);
-        }
-        return list;
-    }
+    case ControlKind::ListBox:
+        return new ListBox(c.styles, parent);
     case ControlKind::Static: {
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
@@ -306,47 +262,49 @@ void Dialog::limitText(int id, int characters)
 
 void Dialog::insertListItem(int id, int index, std::string_view programBytes)
 {
-    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
-        list->insertItem(index, fromProgramBytes(programBytes));
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->insertBytes(index, programBytes);
     }
 }
 
 void Dialog::deleteListItem(int id, int index)
 {
-    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
-        delete list->takeItem(index);
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->removeAt(index);
     }
 }
 
 void Dialog::clearList(int id)
 {
-    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
-        list->clear();
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->removeAll();
+    }
+}
+
+void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
+{
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->replaceAll(programBytes);
     }
 }
 
 int Dialog::listCount(int id) const
 {
-    const auto* list = controlAs<QListWidget>(dialog_, id);
+    const auto* list = controlAs<ListBox>(dialog_, id);
     return list ? list->count() : 0;
 }
 
 void Dialog::selectListItem(int id, int index)
 {
-    if (auto* list = controlAs<QListWidget>(dialog_, id)) {
-        if (index >= 0 && index < list->count()) {
-            list->setCurrentRow(index);
-        } else {
-            list->clearSelection();
-            list->setCurrentRow(-1);
-        }
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->selectRow(index);
     }
 }
 
 void Dialog::showListItem(int id, int index)
 {
-    if (auto* list = controlAs<QListWidget>(dialog_, id); list && index >= 0 && index < list->count()) {
-        list->scrollToItem(list->item(index));
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->showRow(index);
     }
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ public:
     void insertListItem(int id, int index, std::string_view programBytes);
     void deleteListItem(int id, int index);
     void clearList(int id);
+    // Replaces every item by the items of `programBytes`, in order: what
+    // clearing the list and appending each would leave, done in one go.
+    void replaceListItems(int id, std::span<const std::string> programBytes);
     int listCount(int id) const;
     // Selects the item and scrolls it into view; an index out of range
     // leaves the list without a selection.

@@ -4,7 +4,6 @@
 #include "decimal.h"
 #include "dialog.h"
 #include "dialogs.h"
-#include "listing.h"
 #include "message_box.h"
 
 namespace tavlo::runwin {
@@ -42,13 +41,12 @@ void RunDialog::selectListingLine(LineNumber n) { dialog_->selectListItem(ids::k
 
 void RunDialog::showCurrentLine(LineNumber n) { dialog_->setItemText(ids::kCurrentLine, Decimal(n).view()); }
 
+// A store changes one line of thousands; the listing is handed over whole,
+// and only the items that differ are formatted and shown anew.
 void RunDialog::rebuildListing(std::string_view text)
 {
-    dialog_->clearList(ids::kListing);
-    ListingItems items(text);
-    while (items.next()) {
-        dialog_->insertListItem(ids::kListing, items.lineNumber(), items.item());
-    }
+    listing_.update(text);
+    dialog_->replaceListItems(ids::kListing, listing_.items());
 }
 
 // Outputs are appended in execution order, and the newest is kept in view.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialog.h"
+#include "listing_lines.h"
 #include "machine.h"
 #include "window.h"
 
@@ -30,6 +31,7 @@ private:
     MachineState& machine_;
     std::string_view editorText_;
     platform::Dialog* dialog_ = nullptr;
+    ListingLines listing_;
     std::int32_t outputCount_ = 0;
 };
 

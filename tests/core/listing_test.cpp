@@ -32,6 +32,17 @@ TEST(Listing, OneItemPerLineNumberedFromZero)
     EXPECT_EQ(itemsOf("ab\nc\r\n\n\r\nd\r"), (Items{"0000 ab", "0001 c", "0002 ", "0003 ", "0004 d\r"}));
 }
 
+TEST(Listing, TheRestOfATextIsNumberedFromTheLineItStartsAt)
+{
+    ListingItems listing("x\r\ny", 41);
+    ASSERT_TRUE(listing.next());
+    EXPECT_EQ(listing.item(), "0041 x");
+    ASSERT_TRUE(listing.next());
+    EXPECT_EQ(listing.lineNumber(), 42);
+    EXPECT_EQ(listing.item(), "0042 y");
+    EXPECT_FALSE(listing.next());
+}
+
 TEST(Listing, LongLinesShowTheirFirstCharacters)
 {
     const std::string line(2000, 'q');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tavlo {
 namespace {
@@ -93,6 +94,51 @@ TEST(FetchLine, CutsLongLinesAtTheBufferCapacity)
     EXPECT_EQ(out.view(), longLine.substr(0, kLineCapacity));
     ASSERT_TRUE(fetchLine(longLine + "\nnext", out, 1));
     EXPECT_EQ(out.view(), "next");
+}
+
+// Long texts find their lines by counting line feeds in blocks and groups
+// of blocks; every line of texts whose breaks fall on, just before and just
+// after any such boundary must come out as a plain walk finds it.
+TEST(FetchLine, FindsEveryLineOfLongTextsWhereverTheirBreaksFall)
+{
+    struct Layout {
+        const char* name;
+        std::size_t length;
+        std::size_t lineLength;  // characters before each LF; 0 gives only LFs
+    };
+    const Layout layouts[] = {
+        {"only line feeds", 9998, 0},   {"one-character lines", 9998, 1}, {"short lines", 1500, 6},
+        {"odd lines", 2049, 30},         {"block-long lines", 1100, 31},   {"group-long lines", 3000, 511},
+        {"lines past capacity", 5000, 1500},
+    };
+    for (const Layout& layout : layouts) {
+        std::string text;
+        while (text.size() < layout.length) {
+            const bool lineEnds = text.size() % (layout.lineLength + 1) == layout.lineLength;
+            text += lineEnds ? '\n' : static_cast<char>('a' + text.size() % 7);
+        }
+        // What a byte-by-byte walk finds: the lines and whether the last,
+        // the part after the final LF, is there to read.
+        std::vector<std::string> lines(1);
+        for (char c : text) {
+            if (c == '\n') {
+                lines.emplace_back();
+            } else {
+                lines.back() += c;
+            }
+        }
+        const bool lastReadable = !text.empty() && text.back() != '\n';
+        const auto lineCount = static_cast<LineNumber>(lines.size());
+        for (LineNumber n = -1; n <= lineCount; ++n) {
+            LineBuffer out;
+            const bool exists = n >= 0 && (n < lineCount - 1 || (n == lineCount - 1 && lastReadable));
+            ASSERT_EQ(fetchLine(text, out, n), exists) << layout.name << ", line " << n;
+            if (exists) {
+                EXPECT_EQ(out.view(), lines[static_cast<std::size_t>(n)].substr(0, kLineCapacity))
+                    << layout.name << ", line " << n;
+            }
+        }
+    }
 }
 
 struct StoreCase {

@@ -1,0 +1,124 @@
+#include "list_box.h"
+
+#include <QPainter>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "program_strings.h"
+#include "templates.h"
+
+namespace tavlo::platform {
+
+namespace {
+
+// A list box item is one line of text, drawn as a classic list box draws
+// it: from the left, cut off at the right edge, highlighted when selected.
+// The toolkit's own item painting lays the text out afresh and elides it on
+// every paint, which made repainting the listing the largest part of a step.
+class ListBoxItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (selected) {
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        }
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        const QRect text = option.rect.adjusted(kItemMargin, 0, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(Qt::DisplayRole).toString());
+    }
+
+private:
+    static constexpr int kItemMargin = 2;
+};
+
+}  // namespace
+
+ListBox::ListBox(std::uint32_t styles, QWidget* parent) : QListWidget(parent)
+{
+    // Items always go to explicit positions, and the toolkit's sorting
+    // would ignore them, so the sorting style is deliberately not
+    // honoured. Uniform sizes keep rebuilding thousands of items fast.
+    setSortingEnabled(false);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new ListBoxItemDelegate(this));
+    setVerticalScrollBarPolicy((styles & resources::VerticalScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!(styles & resources::Border)) {
+        setFrameShape(QFrame::NoFrame);
+    }
+}
+
+void ListBox::insertBytes(int index, std::string_view programBytes)
+{
+    const int row = std::clamp(index, 0, count());
+    insertItem(row, fromProgramBytes(programBytes));
+    bytes_.emplace(bytes_.begin() + row, programBytes);
+}
+
+void ListBox::removeAt(int index)
+{
+    if (index >= 0 && index < count()) {
+        delete takeItem(index);
+        bytes_.erase(bytes_.begin() + index);
+    }
+}
+
+void ListBox::removeAll()
+{
+    clear();
+    bytes_.clear();
+}
+
+void ListBox::replaceAll(std::span<const std::string> programBytes)
+{
+    if (programBytes.size() != bytes_.size()) {
+        removeAll();
+        QStringList labels;
+        labels.reserve(static_cast<qsizetype>(programBytes.size()));
+        for (const std::string& bytes : programBytes) {
+            labels.append(fromProgramBytes(bytes));
+        }
+        insertItems(0, labels);
+        bytes_.assign(programBytes.begin(), programBytes.end());
+        return;
+    }
+    // The same number of items. A cleared list has no current item and no
+    // selection, so this one loses them too; its scroll position survives a
+    // clear and refill (the view lays itself out again only later), so it
+    // stays here as well. Only the items whose bytes differ get new text.
+    selectRow(-1);
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (bytes_[i] != programBytes[i]) {
+            bytes_[i] = programBytes[i];
+            item(static_cast<int>(i))->setText(fromProgramBytes(bytes_[i]));
+        }
+    }
+}
+
+void ListBox::selectRow(int index)
+{
+    if (index >= 0 && index < count()) {
+        setCurrentRow(index);
+    } else {
+        clearSelection();
+        setCurrentRow(-1);
+    }
+}
+
+void ListBox::showRow(int index)
+{
+    if (index >= 0 && index < count()) {
+        scrollToItem(item(index));
+    }
+}
+
+}  // namespace tavlo::platform

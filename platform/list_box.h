@@ -1,0 +1,44 @@
+// The list box of a dialog: one-line items at the positions they are given,
+// made from program text in code page 932. Internal to the platform layer
+// and its tests.
+#pragma once
+
+#include <QListWidget>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavlo::platform {
+
+class ListBox : public QListWidget {
+    Q_OBJECT
+public:
+    // `styles` are a template's control styles.
+    ListBox(std::uint32_t styles, QWidget* parent);
+
+    // Inserts an item before `index`; an index before the start inserts
+    // first and one past the end appends.
+    void insertBytes(int index, std::string_view programBytes);
+    // Deletes the item at `index`, if there is one.
+    void removeAt(int index);
+    void removeAll();
+    // Leaves the list as removeAll followed by appending every item of
+    // `programBytes` would, without making each item anew: an item whose
+    // bytes are unchanged is kept.
+    void replaceAll(std::span<const std::string> programBytes);
+
+    // Selects the item and scrolls it into view; an index out of range
+    // leaves the list without a selection.
+    void selectRow(int index);
+    // Scrolls the list so that the item is visible.
+    void showRow(int index);
+
+private:
+    // The bytes each item was made from, in item order, so that replaceAll
+    // compares bytes instead of decoding every item again.
+    std::vector<std::string> bytes_;
+};
+
+}  // namespace tavlo::platform
