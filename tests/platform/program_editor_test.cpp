@@ -163,11 +163,10 @@ TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
     commit(editor, QString::fromUtf8("プログラム実行"));
     QTest::keyClick(&editor, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
-    // Read back as another character, refused, and the rest of a commit.
-    commit(editor, QString::fromUtf8("\u00A5\u203E\u2014"));
-    commit(editor, QString::fromUtf8("x\U0001F600y\uF741"));
+    // Each is read back as another character.
+    commit(editor, QString::fromUtf8("\u00A5\u203E\u2014x"));
     QTest::keyClick(&editor, Qt::Key_Backspace);
-    EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5Cx");
+    EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5C");
 
     // An input method may replace text before the caret with its commit.
     editor.setProgramBytes("ab");
@@ -407,6 +406,143 @@ TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
     EXPECT_TRUE(dropPlainText(editor, QStringLiteral("d\ne")));
     EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit - 4);
     EXPECT_NE(editor.programBytes().find("d\r\ne"), std::string::npos);
+}
+
+void preedit(ProgramEditor& editor, const QString& text)
+{
+    const QList<QInputMethodEvent::Attribute> attributes = {
+        {QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1},
+        {QInputMethodEvent::TextFormat, 0, static_cast<int>(text.size()), QTextCharFormat()},
+    };
+    QInputMethodEvent event(text, attributes);
+    QApplication::sendEvent(&editor, &event);
+}
+
+// A commit with the empty pre-edit that ends composing, as input methods
+// send it.
+void commitComposed(ProgramEditor& editor, const QString& text)
+{
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(text);
+    QApplication::sendEvent(&editor, &event);
+}
+
+// A key whose text no key code of Qt's names, as a keyboard layout or a
+// compose sequence gives it.
+void typeKeyText(ProgramEditor& editor, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &press);
+}
+
+struct Selection {
+    int anchor;
+    int position;
+
+    bool operator==(const Selection&) const = default;
+};
+
+Selection selectionOf(const ProgramEditor& editor)
+{
+    return {editor.textCursor().anchor(), editor.textCursor().position()};
+}
+
+// A key or a commit is what the learner chose: a character CP932 cannot
+// hold refuses all of it, and nothing changes, the selection included.
+TEST_F(ProgramEditorTest, TypedAndComposedTextWithACharacterCp932LacksIsRefusedWhole)
+{
+    const struct {
+        const char* name;
+        std::function<void(ProgramEditor&)> type;
+    } kInputs[] = {
+        {"commit with an emoji", [](ProgramEditor& e) { commit(e, QString::fromUtf8("x\U0001F600y")); }},
+        {"kaomoji candidate", [](ProgramEditor& e) { commit(e, QString::fromUtf8("(๑•̀ㅂ•́)و✧")); }},
+        {"composed kaomoji",
+         [](ProgramEditor& e) {
+             preedit(e, QStringLiteral("kao"));
+             commitComposed(e, QString::fromUtf8("(๑•̀ㅂ•́)و✧"));
+         }},
+        {"placeholder", [](ProgramEditor& e) { commit(e, QString::fromUtf16(u"a\uF741")); }},
+        {"key typing an emoji", [](ProgramEditor& e) { typeKeyText(e, QString::fromUtf8("\U0001F600")); }},
+        {"key typing a letter CP932 lacks", [](ProgramEditor& e) { typeKeyText(e, QString::fromUtf8("é")); }},
+    };
+    for (const auto& input : kInputs) {
+        SCOPED_TRACE(input.name);
+        editor.setProgramBytes("abc\r\nd");
+        moveTo(editor, 0, 1);
+        selectTo(editor, 1, 0);
+        const Selection before = selectionOf(editor);
+        input.type(editor);
+        EXPECT_EQ(editor.programBytes(), "abc\r\nd");
+        EXPECT_EQ(selectionOf(editor), before);
+        EXPECT_FALSE(editor.document()->isUndoAvailable());
+    }
+    // Text pasted from elsewhere keeps what CP932 holds.
+    pastePlainText(editor, QString::fromUtf8("x\U0001F600y"));
+    EXPECT_EQ(editor.programBytes(), "axyd");
+}
+
+// Composing over a selection keeps the selected text until the commit,
+// which replaces it in one undo step, or changes nothing when refused or
+// cancelled.
+TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGoesIn)
+{
+    const std::string kanji = utf8ToCp932("日本語");
+    const std::string full = numberedLines(2000).substr(0, ProgramEditor::kByteLimit);
+    const struct {
+        const char* name;
+        std::string start;
+        // A commit of 日本語, else cancelled.
+        bool commits;
+        bool goesIn;
+    } kCases[] = {
+        {"fits", "line 0\nline 1\r\n", true, true},
+        {"exactly fills the editor", full.substr(0, ProgramEditor::kByteLimit - 3), true, true},
+        {"too long for the editor", full, true, false},
+        {"cancelled", "line 0\nline 1\r\n", false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor.setProgramBytes(c.start);
+        moveTo(editor, 1, 1);
+        selectTo(editor, 1, 4);
+        const Selection before = selectionOf(editor);
+        for (const char* text : {"に", "にほんご", "日本語"}) {
+            preedit(editor, QString::fromUtf8(text));
+            settle();
+            EXPECT_TRUE(editor.programBytes() == c.start) << text;
+        }
+        if (c.commits) {
+            commitComposed(editor, QString::fromUtf8("日本語"));
+        } else {
+            preedit(editor, QString());
+        }
+        settle();
+        if (!c.goesIn) {
+            EXPECT_TRUE(editor.programBytes() == c.start);
+            EXPECT_EQ(selectionOf(editor), before);
+            EXPECT_FALSE(editor.document()->isUndoAvailable());
+            EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
+            continue;
+        }
+        std::string expected = c.start;
+        expected.replace(expected.find("line 1") + 1, 3, kanji);
+        EXPECT_TRUE(editor.programBytes() == expected);
+        EXPECT_EQ(editor.textCursor().position(), before.anchor + 3);
+        editor.undo();
+        EXPECT_TRUE(editor.programBytes() == c.start);
+        EXPECT_FALSE(editor.document()->isUndoAvailable());
+    }
+
+    // A commit that does not fit while composing over no selection: the
+    // text and the caret stay, and a later commit still goes where the
+    // caret is.
+    editor.setProgramBytes(full);
+    moveTo(editor, 2, 0);
+    preedit(editor, QString::fromUtf8("日本語"));
+    commitComposed(editor, QString::fromUtf8("日本語"));
+    EXPECT_TRUE(editor.programBytes() == full);
+    EXPECT_EQ(selectionOf(editor), (Selection{cursorAt(editor, 2, 0).position(), cursorAt(editor, 2, 0).position()}));
 }
 
 // What the user sees: the caret's rectangle at the start of each block, in
