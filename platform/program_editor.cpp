@@ -201,13 +201,31 @@ void ProgramEditor::noteEdit(int from, int to)
 }
 
 // Everything a user's key, paste, drop or composition does is one undo
-// step, the redisplay of the lines it touched included.
+// step, the redisplay of the lines it touched included, and leaves the
+// caret's line in view.
+//
+// Inside an edit block Qt keeps each edited line's old layout until the
+// block ends, and bringing the caret into view there reads it: with the
+// caret out of sight at the end of a line that has grown (Backspace at the
+// top row joins two lines so), Qt asks for a text line that does not exist
+// and crashes. The lines an edit can reach, those at either end of the
+// selection and their neighbours, therefore start with no layout, which Qt
+// then makes afresh from their current text.
 class ProgramEditor::UserEdit {
 public:
     // The block starts at the caret, which is where undo puts it back.
     explicit UserEdit(ProgramEditor& editor)
         : editor_(editor), cursor_(editor.textCursor()), revision_(editor.contentRevision_)
     {
+        const QTextDocument& document = *editor.document();
+        for (const int end : {cursor_.selectionStart(), cursor_.selectionEnd()}) {
+            const QTextBlock block = document.findBlock(end);
+            for (const QTextBlock& line : {block.previous(), block, block.next()}) {
+                if (line.isValid()) {
+                    line.layout()->clearLayout();
+                }
+            }
+        }
         cursor_.beginEditBlock();
     }
     ~UserEdit()

@@ -638,6 +638,157 @@ TEST_F(ProgramEditorTest, ReportsTheViewItShowsAfterEveryWayOfScrolling)
     }
 }
 
+// Every edit that moves the caret leaves its line in view, and the view the
+// gutter is told of by viewChanged is the one shown.
+TEST_F(ProgramEditorTest, EveryEditLeavesTheCaretsLineInView)
+{
+    constexpr int kLines = 40;
+    // The last line, "end", has no break after it.
+    const std::string text = numberedLines(kLines) + "end";
+    const int last = kLines;
+    const auto scrollTo = [](ProgramEditor& e, int firstLine) {
+        e.verticalScrollBar()->setValue(firstLine);
+        settle();
+    };
+    // The view starts with the caret on the bottom row, or on the top row,
+    // or out of sight above or below.
+    const auto caretOnBottomRow = [&](ProgramEditor& e, int line, int column) {
+        moveTo(e, line, column);
+        scrollTo(e, line - e.fullyVisibleRows() + 1);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ProgramEditor&)> arrange;
+        std::function<void(ProgramEditor&)> edit;
+    } kEdits[] = {
+        {"Enter at the end of the text", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Enter twice at the end", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) {
+             QTest::keyClick(&e, Qt::Key_Return);
+             QTest::keyClick(&e, Qt::Key_Return);
+         }},
+        {"Enter in the middle", [&](ProgramEditor& e) { caretOnBottomRow(e, 20, 2); },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return, Qt::KeypadModifier); }},
+        {"typing with the caret out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 2, 0);
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClicks(&e, "x"); }},
+        {"typing at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 30, 7);
+             scrollTo(e, 2);
+         },
+         [](ProgramEditor& e) { QTest::keyClicks(&e, "xy"); }},
+        {"Enter at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 2, 6);
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Ctrl+V at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 3, 6);
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); }},
+        {"a commit with the caret out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, last, 0);
+             scrollTo(e, 0);
+         },
+         [](ProgramEditor& e) { commit(e, QString::fromUtf8("漢")); }},
+        {"paste of many lines at the end", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) { pastePlainText(e, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14")); }},
+        {"Backspace at the top row",
+         [&](ProgramEditor& e) {
+             moveTo(e, 20, 0);
+             scrollTo(e, 20);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Backspace); }},
+        {"Ctrl+X of lines that reach above the view",
+         [&](ProgramEditor& e) {
+             moveTo(e, 12, 6);
+             selectTo(e, 30, 2);
+             scrollTo(e, 28);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier); }},
+        {"cut of the lines down to the end",
+         [&](ProgramEditor& e) {
+             moveTo(e, 5, 0);
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             settle();
+         },
+         [](ProgramEditor& e) { e.cut(); }},
+        {"undo of a paste at the end, seen from the top",
+         [&](ProgramEditor& e) {
+             moveTo(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             moveTo(e, 0, 0);
+             settle();
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier); }},
+        {"undo of a cut of the last lines",
+         [&](ProgramEditor& e) {
+             moveTo(e, 10, 0);
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             e.cut();
+             settle();
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier); }},
+        {"redo of a paste at the end, seen from the top",
+         [&](ProgramEditor& e) {
+             caretOnBottomRow(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             e.undo();
+             scrollTo(e, 0);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier); }},
+        {"undo from the menu", [&](ProgramEditor& e) {
+             moveTo(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             moveTo(e, 0, 0);
+             settle();
+         },
+         [](ProgramEditor& e) { e.undo(); }},
+    };
+    // Whether Qt scrolls far enough depends on the part of a row left below
+    // the last whole one, so every such part is tried.
+    const int pitch = editor.rowPitch();
+    for (int height = pitch * kVisibleRows; height < pitch * (kVisibleRows + 1); ++height) {
+        editor.resize(kEditorWidth, height);
+        for (const auto& edit : kEdits) {
+            SCOPED_TRACE(testing::Message() << edit.name << ", height " << height);
+            editor.setProgramBytes(text);
+            settle();
+            edit.arrange(editor);
+            // What a gutter beside the editor would number: the view as it was
+            // when the editor last told of a change.
+            SeenView told{editor.firstVisibleLine(), editor.fullyVisibleRows(), editor.firstRowTop()};
+            const QMetaObject::Connection follow = QObject::connect(&editor, &ProgramEditor::viewChanged, [&] {
+                told = {editor.firstVisibleLine(), editor.fullyVisibleRows(), editor.firstRowTop()};
+            });
+            edit.edit(editor);
+            settle();
+            QObject::disconnect(follow);
+
+            const QRect caret = editor.cursorRect();
+            EXPECT_GE(caret.top(), 0);
+            EXPECT_LT(caret.bottom(), editor.viewport()->height());
+            const int caretLine = editor.textCursor().blockNumber();
+            EXPECT_GE(caretLine, editor.firstVisibleLine());
+            EXPECT_LT(caretLine, editor.firstVisibleLine() + editor.fullyVisibleRows());
+            EXPECT_EQ(editor.firstVisibleLine(), seenView(editor).firstLine);
+            EXPECT_EQ(told.firstLine, editor.firstVisibleLine());
+            EXPECT_EQ(told.rows, editor.fullyVisibleRows());
+            EXPECT_EQ(told.firstRowTop, editor.firstRowTop());
+        }
+    }
+}
+
 TEST_F(ProgramEditorTest, StaysQuietWhileTheViewStaysPut)
 {
     editor.setProgramBytes(numberedLines(kLongLineCount));
