@@ -105,8 +105,8 @@ private:
     bool replaceSelection(QTextCursor cursor, const TypedLines& typed, Unheld unheld);
 
     // The selection a composition will replace, kept aside while the caret
-    // stands collapsed at its end for the pre-edit text to show there. It
-    // holds only as long as neither the text nor the caret has changed.
+    // stands alone at the selection's caret end, where the pre-edit text
+    // shows. It holds only as long as neither the text nor the caret moves.
     struct HeldSelection {
         int anchor = 0;
         int position = 0;
