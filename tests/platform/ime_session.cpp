@@ -228,7 +228,8 @@ std::unique_ptr<ImeSession> ImeSession::start(std::string& error)
     setenv("QT_IM_MODULE", "ibus", 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    const int logFd = open((home / "session.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int logFd =
+        open((home / "session.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
     int displayPipe[2];
     if (logFd < 0 || pipe2(displayPipe, O_CLOEXEC) != 0) {
         error = "cannot open the session's log";
@@ -248,8 +249,11 @@ std::unique_ptr<ImeSession> ImeSession::start(std::string& error)
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
 
+    // Only the daemon and the engine: no panel, no settings service and no
+    // emoji picker, which would need a desktop.
+    const std::string address = std::getenv("IBUS_ADDRESS");
     session->daemon_ = spawnProcess({"ibus-daemon", "--replace", "--config=disable", "--panel=disable",
-                                     std::string("--address=") + std::getenv("IBUS_ADDRESS")},
+                                     "--emoji-extension=disable", "--address=" + address},
                                     logFd, logFd, true);
     // Choosing the engine answers failure until the daemon is up and while
     // the engine is still starting, so it is asked again until the daemon
