@@ -1,21 +1,26 @@
 // The program editor typed into through a real Japanese input method, ibus
-// with anthy, on an X display of the test's own: real key presses compose,
-// convert and commit, and the editor's bytes are what the learner chose, or
-// unchanged, selection and all, when the editor refuses the commit.
+// with anthy or fcitx5 with mozc (--input-method=ibus or fcitx5), on an X
+// display of the test's own: real key presses compose, convert and commit,
+// and the editor's bytes are what the learner chose, or unchanged, selection
+// and all, when the editor refuses the commit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLibraryInfo>
 #include <QTest>
 #include <QTextBlock>
+#include <QFile>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cp932.h"
 #include "ime_session.h"
 #include "program_editor.h"
 
@@ -26,20 +31,44 @@ using platform::ProgramEditor;
 
 // Generous, for a loaded CI machine: each wait ends as soon as it is met.
 constexpr int kWaitMs = 15000;
+constexpr int kSwitchOnWaitMs = 2000;
+constexpr int kSwitchOnAttempts = 5;
 constexpr int kKeyDelayMs = 40;
 constexpr int kMostCandidates = 40;
 constexpr std::chrono::milliseconds kPollInterval{5};
 
+InputMethod method = InputMethod::IbusAnthy;
 const ImeSession* session = nullptr;
 std::string whyNoSession;
 bool sessionMissing = false;
 
-bool waitFor(const std::function<bool()>& done)
+// The keys of a reading whose candidates include one CP932 cannot hold, and
+// the reading as the input method shows it: anthy offers ヴぇるでぃ with the
+// hiragana ゔ, mozc offers はーと as heart signs.
+struct Reading {
+    std::vector<std::string> keys;
+    const char* shown;
+};
+Reading readingWithAnUnheldCandidate()
+{
+    if (method == InputMethod::IbusAnthy) {
+        return {{"v", "e", "r", "u", "d", "h", "i"}, "ヴぇるでぃ"};
+    }
+    return {{"h", "a", "minus", "t", "o"}, "はーと"};
+}
+
+bool cp932Lacks(const QString& text)
+{
+    return platform::cp932::normalizeTyped({QStringView(text).utf16(), static_cast<std::size_t>(text.size())})
+        .refusedAny;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > kWaitMs) {
+        if (timer.elapsed() > timeoutMs) {
             return false;
         }
         QApplication::processEvents();
@@ -92,6 +121,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
         editor.setFocus();
         ASSERT_TRUE(waitFor([this] { return editor.hasFocus(); }));
+        // The input method learns of the new window's focus on its own
+        // time, and a switch-on key it receives before that is lost.
+        for (int i = 0; i < kSwitchOnAttempts && !session->composing(); ++i) {
+            press({"ctrl+space"});
+            waitFor([] { return session->composing(); }, kSwitchOnWaitMs);
+        }
+        ASSERT_TRUE(session->composing()) << session->log();
     }
 
     // Presses and releases each key, by its X key name, as a keyboard
@@ -192,21 +228,21 @@ TEST_F(RealInputMethodTest, ACommitOverASelectionGoesInWholeOrChangesNothing)
     EXPECT_TRUE(editor.programBytes() == full);
 }
 
-// Among its candidates for ヴぇるでぃ anthy offers one written with the
-// hiragana ゔ, which CP932 lacks.
 TEST_F(RealInputMethodTest, ACandidateCp932LacksIsRefusedWhole)
 {
     editor.setProgramBytes("ab");
     select(1, 2);
-    compose({"v", "e", "r", "u", "d", "h", "i"}, "ヴぇるでぃ");
-    const QString candidate = QString::fromUtf8("ゔぇるでぃ");
-    for (int i = 0; i < kMostCandidates && composition.preedit != candidate; ++i) {
+    const Reading reading = readingWithAnUnheldCandidate();
+    compose(reading.keys, reading.shown);
+    for (int i = 0; i < kMostCandidates && !cp932Lacks(composition.preedit); ++i) {
         const QString shown = composition.preedit;
         // Each press shows the next candidate, the first one converting.
         press({"space"});
         waitFor([&] { return composition.preedit != shown; });
     }
-    ASSERT_EQ(composition.preedit, candidate);
+    const QString candidate = composition.preedit;
+    ASSERT_TRUE(cp932Lacks(candidate)) << candidate.toStdString();
+    RecordProperty("candidate", candidate.toStdString());
     commitWithReturn();
     EXPECT_EQ(composition.commits.back(), candidate);
     EXPECT_EQ(editor.programBytes(), "ab");
@@ -220,17 +256,34 @@ TEST_F(RealInputMethodTest, ACandidateCp932LacksIsRefusedWhole)
 
 int main(int argc, char** argv)
 {
+    using tavlo::test::InputMethod;
     ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--input-method=fcitx5") {
+            tavlo::test::method = InputMethod::Fcitx5Mozc;
+        } else if (argument != "--input-method=ibus") {
+            std::fprintf(stderr, "usage: %s [gtest options] [--input-method=ibus|fcitx5]\n", argv[0]);
+            return 2;
+        }
+    }
+    std::vector<std::string> missing = tavlo::test::ImeSession::missingPrograms(tavlo::test::method);
+    if (tavlo::test::method == InputMethod::Fcitx5Mozc) {
+        const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               "/platforminputcontexts/libfcitx5platforminputcontextplugin.so";
+        if (!QFile::exists(plugin)) {
+            missing.push_back(plugin.toStdString());
+        }
+    }
     std::unique_ptr<tavlo::test::ImeSession> session;
-    const std::vector<std::string> missing = tavlo::test::ImeSession::missingPrograms();
     if (!missing.empty()) {
         tavlo::test::sessionMissing = true;
-        tavlo::test::whyNoSession = "not installed (scripts/setup installs them for the tests):";
+        tavlo::test::whyNoSession = "not installed (scripts/setup --tests installs them):";
         for (const std::string& program : missing) {
             tavlo::test::whyNoSession += " " + program;
         }
     } else if (!GTEST_FLAG_GET(list_tests)) {
-        session = tavlo::test::ImeSession::start(tavlo::test::whyNoSession);
+        session = tavlo::test::ImeSession::start(tavlo::test::method, tavlo::test::whyNoSession);
     }
     if (session == nullptr) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
