@@ -33,6 +33,7 @@ constexpr std::chrono::seconds kStartTimeout{30};
 constexpr std::chrono::seconds kStopTimeout{5};
 constexpr std::chrono::milliseconds kPollInterval{50};
 constexpr int kMaxDisplayDigits = 16;
+constexpr std::size_t kReadChunk = 256;
 
 // The anthy engine is a Python program run by whichever python3 comes first
 // on PATH; only Debian's own has the bindings it imports.
@@ -55,8 +56,8 @@ constexpr const char* kFcitx5Profile =
     "[Groups/0/Items/1]\nName=mozc\nLayout=\n\n"
     "[GroupOrder]\n0=Default\n";
 
-// A session bus that lets every user in: fcitx5 may run as another user
-// than the application it serves.
+// The rules of Debian's own session bus, and every user let in: fcitx5 may
+// run as another user than the application it serves.
 constexpr const char* kBusConfig =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -72,8 +73,8 @@ constexpr const char* kBusConfig =
     "  </policy>\n"
     "</busconfig>\n";
 
-// The fcitx5 addons a session needs beside mozc; the others talk to
-// desktops and protocols the session has none of.
+// The addons fcitx5 would load that serve desktops and protocols the
+// session has none of.
 constexpr const char* kFcitx5Disabled =
     "--disable=wayland,waylandim,xim,ibusfrontend,fcitx4frontend,kimpanel,notificationitem,notifications,clipboard";
 
@@ -148,7 +149,8 @@ bool reap(pid_t pid, std::chrono::milliseconds timeout, int* status = nullptr)
     }
 }
 
-// Runs `argv` to its end and gives its stdout, or nothing when it failed.
+// Runs `argv` to its end with its stdout in `output`; true when it
+// succeeded.
 bool runToEnd(const std::vector<std::string>& argv, int err, std::string& output)
 {
     int pipeEnds[2];
@@ -159,7 +161,7 @@ bool runToEnd(const std::vector<std::string>& argv, int err, std::string& output
     close(pipeEnds[1]);
     output.clear();
     if (pid > 0) {
-        char buffer[256];
+        char buffer[kReadChunk];
         for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
             if (n < 0 && errno == EINTR) {
                 continue;
@@ -253,16 +255,17 @@ std::unique_ptr<ImeSession> ImeSession::start(InputMethod method, std::string& e
     // Another user may have to find its home and the bus in here.
     chmod(root.c_str(), S_IRWXU | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH);
     std::error_code ignored;
-    for (const char* folder : {".config", ".cache", ".local/share", "runtime"}) {
+    for (const char* folder : {".config", ".cache", ".local/share"}) {
         std::filesystem::create_directories(home / folder, ignored);
     }
-    chmod((home / "runtime").c_str(), S_IRWXU);
+    std::filesystem::create_directories(root / "runtime", ignored);
+    chmod((root / "runtime").c_str(), S_IRWXU);
 
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
     const char* path = std::getenv("PATH");
     setenv("PATH", (std::string("/usr/bin:/bin:") + (path != nullptr ? path : "")).c_str(), 1);
     // Nothing of the session may reach a desktop's own bus or input method.
@@ -348,6 +351,9 @@ bool ImeSession::startFcitx5(int log, std::string& error)
     std::error_code ignored;
     std::filesystem::create_directories(home / ".config/fcitx5", ignored);
     std::ofstream(home / ".config/fcitx5/profile") << kFcitx5Profile;
+    // A runtime folder of its own, as it may be another user's.
+    std::filesystem::create_directories(home / "runtime", ignored);
+    chmod((home / "runtime").c_str(), S_IRWXU);
 
     std::string config = kBusConfig;
     const std::string socket = (root / "bus.socket").string();
@@ -376,7 +382,7 @@ bool ImeSession::startFcitx5(int log, std::string& error)
         argv = {"setpriv", "--reuid=" + std::to_string(nobody->pw_uid), "--regid=" + std::to_string(nobody->pw_gid),
                 "--clear-groups"};
     }
-    argv.insert(argv.end(), {"fcitx5", kFcitx5Disabled});
+    argv.insert(argv.end(), {"env", "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "fcitx5", kFcitx5Disabled});
     daemon_ = spawnProcess(argv, log, log, true);
     std::string state;
     const bool up = daemon_ > 0 && waitUntil([&] { return runToEnd({"fcitx5-remote"}, log, state); });

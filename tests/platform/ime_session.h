@@ -2,7 +2,9 @@
 // either the ibus daemon with its anthy engine or fcitx5 with mozc.
 // Everything the daemons write goes to a temporary home, and the display,
 // the buses and their sockets are this session's own, so that several
-// sessions can run side by side.
+// sessions can run side by side. Only anthy's conversion library keeps its
+// learning record elsewhere: in ~/.anthy of the user's passwd entry, which
+// it looks up whatever HOME says.
 #pragma once
 
 #include <sys/types.h>
