@@ -8,14 +8,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QTest>
-#include <QTextBlock>
-#include <QFile>
+#include <QTextCursor>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
