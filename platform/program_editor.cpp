@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -178,6 +179,12 @@ ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent)
     // Any change the insertion path did not make itself, undo included,
     // leaves the count to be made afresh.
     connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        // Showing pre-edit text marks its line as changed without changing
+        // a character.
+        if (showingPreedit_) {
+            return;
+        }
+        ++contentRevision_;
         byteCount_.reset();
         noteEdit(position, position + added);
     });
@@ -194,18 +201,45 @@ void ProgramEditor::noteEdit(int from, int to)
 }
 
 // Everything a user's key, paste, drop or composition does is one undo
-// step, the redisplay of the lines it touched included.
+// step, the redisplay of the lines it touched included, and leaves the
+// caret's line in view.
+//
+// Inside an edit block Qt keeps each edited line's old layout until the
+// block ends, and bringing the caret into view there reads it: with the
+// caret out of sight at the end of a line that has grown (Backspace at the
+// top row joins two lines so), Qt asks for a text line that does not exist
+// and crashes. The lines an edit can reach, those at either end of the
+// selection and their neighbours, therefore start with no layout, which Qt
+// then makes afresh from their current text.
 class ProgramEditor::UserEdit {
 public:
     // The block starts at the caret, which is where undo puts it back.
-    explicit UserEdit(ProgramEditor& editor) : editor_(editor), cursor_(editor.textCursor())
+    explicit UserEdit(ProgramEditor& editor)
+        : editor_(editor), cursor_(editor.textCursor()), revision_(editor.contentRevision_)
     {
+        const QTextDocument& document = *editor.document();
+        for (const int end : {cursor_.selectionStart(), cursor_.selectionEnd()}) {
+            const QTextBlock block = document.findBlock(end);
+            for (const QTextBlock& line : {block.previous(), block, block.next()}) {
+                if (line.isValid()) {
+                    line.layout()->clearLayout();
+                }
+            }
+        }
         cursor_.beginEditBlock();
     }
     ~UserEdit()
     {
         editor_.showEditedLinesAsTheyRead();
         cursor_.endEditBlock();
+        // Qt lays out an edit and widens the scroll range only when the
+        // outermost edit block ends, and it has brought the caret into view
+        // before that, clamped to the old range: a line added below the last
+        // one would stay out of sight. Only an edit scrolls here, so that a
+        // key that changes nothing never pulls the view back to the caret.
+        if (editor_.contentRevision_ != revision_) {
+            editor_.ensureCursorVisible();
+        }
     }
     UserEdit(const UserEdit&) = delete;
     UserEdit& operator=(const UserEdit&) = delete;
@@ -213,6 +247,7 @@ public:
 private:
     ProgramEditor& editor_;
     QTextCursor cursor_;
+    std::uint64_t revision_;
 };
 
 // Only a placeholder can read back as something else once an edit has put
@@ -319,12 +354,17 @@ int ProgramEditor::byteCount() const
 bool ProgramEditor::insertTypedText(QStringView text)
 {
     const UserEdit edit(*this);
-    const TypedLines typed = typedLines({text.utf16(), static_cast<std::size_t>(text.size())});
-    return replaceSelection(textCursor(), typed.lines, typed.refusedAny);
+    return replaceSelection(textCursor(), typedLines({text.utf16(), static_cast<std::size_t>(text.size())}),
+                            Unheld::RefuseAll);
 }
 
-bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny)
+bool ProgramEditor::replaceSelection(QTextCursor cursor, const TypedLines& typed, Unheld unheld)
 {
+    const std::vector<EditorLine>& lines = typed.lines;
+    if (typed.refusedAny && unheld == Unheld::RefuseAll) {
+        QApplication::beep();
+        return false;
+    }
     const int removed = cursor.hasSelection() ? static_cast<int>(byteCountBetween(
                                                     *document(), cursor.selectionStart(), cursor.selectionEnd()))
                                               : 0;
@@ -334,14 +374,15 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorL
         QApplication::beep();
         return false;
     }
-    if (refusedAny) {
+    if (typed.refusedAny) {
         QApplication::beep();
     }
-    // A refused character leaves the selection as it was; an input method
-    // may still remove text around the caret with an empty commit.
+    // A paste left with nothing to insert leaves the selection as it was;
+    // an input method may still remove text around the caret with an empty
+    // commit.
     const bool nothingToInsert = lines.size() == 1 && lines.front().text.empty();
-    if (nothingToInsert && (refusedAny || !cursor.hasSelection())) {
-        return !refusedAny;
+    if (nothingToInsert && (typed.refusedAny || !cursor.hasSelection())) {
+        return !typed.refusedAny;
     }
 
     // One edit block: the insertion, breaks and all, is one step to undo.
@@ -359,7 +400,7 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, std::span<const EditorL
     // Bytes add up piece by piece, so the count needs no second pass.
     byteCount_ = count;
     setTextCursor(cursor);
-    return !refusedAny;
+    return !typed.refusedAny;
 }
 
 void ProgramEditor::keyPressEvent(QKeyEvent* event)
@@ -388,27 +429,81 @@ void ProgramEditor::keyPressEvent(QKeyEvent* event)
 
 void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
 {
-    const UserEdit edit(*this);
-    if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
+    if (isReadOnly()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    // The commit replaces the selection, or the range the input method
-    // names around the caret, and takes the typed path; Qt then only
-    // shows the new preedit text.
-    QTextCursor cursor = textCursor();
-    if (event->replacementStart() != 0 || event->replacementLength() != 0) {
-        const int end = documentEnd(*document());
-        const int start = std::clamp(cursor.position() + event->replacementStart(), 0, end);
-        cursor.setPosition(start);
-        cursor.setPosition(std::clamp(start + event->replacementLength(), 0, end), QTextCursor::KeepAnchor);
+    QTextCursor target = inputTarget();
+    releaseSelection();
+    if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
+        // The commit replaces the selection, or the range the input method
+        // names around the caret, and takes the typed path.
+        const UserEdit edit(*this);
+        QTextCursor range = target;
+        if (event->replacementStart() != 0 || event->replacementLength() != 0) {
+            const int end = documentEnd(*document());
+            const int start = std::clamp(target.position() + event->replacementStart(), 0, end);
+            range.setPosition(start);
+            range.setPosition(std::clamp(start + event->replacementLength(), 0, end), QTextCursor::KeepAnchor);
+        }
+        const QString commit = event->commitString();
+        if (replaceSelection(range, typedLines({QStringView(commit).utf16(), static_cast<std::size_t>(commit.size())}),
+                             Unheld::RefuseAll)) {
+            target = textCursor();
+        }
     }
-    const QString commit = event->commitString();
-    const TypedLines typed = typedLines({QStringView(commit).utf16(), static_cast<std::size_t>(commit.size())});
-    replaceSelection(cursor, typed.lines, typed.refusedAny);
-    QInputMethodEvent preedit(event->preeditString(), event->attributes());
-    QPlainTextEdit::inputMethodEvent(&preedit);
+    // Qt's editor removes the selection whenever the pre-edit text changes,
+    // so it only ever sees the caret; the selection comes back once nothing
+    // is composed, or stays held for the next commit.
+    const QTextCursor current = textCursor();
+    if (current.hasSelection() || current.position() != target.position()) {
+        QTextCursor caret = target;
+        caret.clearSelection();
+        setTextCursor(caret);
+    }
+    {
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        const QScopedValueRollback<bool> showing(showingPreedit_, true);
+        QPlainTextEdit::inputMethodEvent(&preedit);
+    }
+    if (target.hasSelection()) {
+        if (event->preeditString().isEmpty()) {
+            setTextCursor(target);
+        } else {
+            holdSelection(target);
+        }
+    }
     event->accept();
+}
+
+QTextCursor ProgramEditor::inputTarget() const
+{
+    QTextCursor cursor = textCursor();
+    if (heldSelection_ && !cursor.hasSelection() && cursor.position() == heldSelection_->position &&
+        contentRevision_ == heldSelection_->revision) {
+        cursor.setPosition(heldSelection_->anchor);
+        cursor.setPosition(heldSelection_->position, QTextCursor::KeepAnchor);
+    }
+    return cursor;
+}
+
+void ProgramEditor::holdSelection(const QTextCursor& selection)
+{
+    heldSelection_ = HeldSelection{selection.anchor(), selection.position(), contentRevision_};
+    // The held text looks selected, as it will be replaced.
+    QTextEdit::ExtraSelection shown;
+    shown.cursor = selection;
+    shown.format.setBackground(palette().brush(QPalette::Highlight));
+    shown.format.setForeground(palette().brush(QPalette::HighlightedText));
+    setExtraSelections({shown});
+}
+
+void ProgramEditor::releaseSelection()
+{
+    if (heldSelection_) {
+        heldSelection_.reset();
+        setExtraSelections({});
+    }
 }
 
 bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
@@ -422,8 +517,7 @@ void ProgramEditor::insertFromMimeData(const QMimeData* source)
     // A drop that moves text within the editor has removed it already, in an
     // edit block of Qt's that holds back the change signal until the end.
     byteCount_.reset();
-    const TypedLines dropped = insertedLines(*source);
-    replaceSelection(textCursor(), dropped.lines, dropped.refusedAny);
+    replaceSelection(textCursor(), insertedLines(*source), Unheld::LeftOut);
 }
 
 void ProgramEditor::dropEvent(QDropEvent* event)

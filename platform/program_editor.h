@@ -5,7 +5,16 @@
 // carries its kind (CR LF or a bare LF) in its character format, where the
 // undo history keeps it. Text a user types,
 // pastes, drops or composes goes through one insertion path, which keeps the
-// text within kByteLimit bytes and to characters CP932 can hold.
+// text within kByteLimit bytes and to characters CP932 can hold. What a user
+// typed or chose in an input method goes in whole or not at all; a paste
+// leaves out only the characters CP932 cannot hold.
+//
+// While an input method composes over a selection, the selected text stays
+// in place, shown as selected, and the commit replaces it: a commit the
+// editor refuses then leaves the text, the selection and the caret as they
+// were.
+//
+// Every edit a user makes leaves the caret's line in view.
 //
 // Copy, cut and drag carry the selection's exact bytes under kByteMimeType,
 // so that pasting into an editor gives back every byte and break kind,
@@ -16,8 +25,8 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,10 +56,10 @@ public:
     std::string programBytes() const;
     int byteCount() const;
 
-    // Replaces the selection by `text` as if typed: the path of every key,
-    // paste, drop and input-method commit. Refuses the whole insertion when
-    // the text would grow past kByteLimit, and leaves out characters CP932
-    // cannot hold; either beeps. True when all of it went in.
+    // Replaces the selection by `text` as if typed: the path of every key
+    // and input-method commit. Refuses the whole insertion, with a beep, when
+    // the text would grow past kByteLimit or holds a character CP932 cannot
+    // hold. True when it went in.
     bool insertTypedText(QStringView text);
 
     // The view, as the user sees it: the block number of the first visible
@@ -89,7 +98,23 @@ private:
 
     View currentView() const;
     void checkView();
-    bool replaceSelection(QTextCursor cursor, std::span<const EditorLine> lines, bool refusedAny);
+
+    // What becomes of characters CP932 cannot hold: a paste leaves them
+    // out, typed and composed text is refused whole.
+    enum class Unheld : std::uint8_t { LeftOut, RefuseAll };
+    bool replaceSelection(QTextCursor cursor, const TypedLines& typed, Unheld unheld);
+
+    // The selection a composition will replace, kept aside while the caret
+    // stands alone at the selection's caret end, where the pre-edit text
+    // shows. It holds only as long as neither the text nor the caret moves.
+    struct HeldSelection {
+        int anchor = 0;
+        int position = 0;
+        std::uint64_t revision = 0;
+    };
+    QTextCursor inputTarget() const;
+    void holdSelection(const QTextCursor& selection);
+    void releaseSelection();
 
     class UserEdit;
 
@@ -97,6 +122,10 @@ private:
     void showEditedLinesAsTheyRead();
 
     View lastView_;
+    // Counts the changes to the text's characters and breaks.
+    std::uint64_t contentRevision_ = 0;
+    bool showingPreedit_ = false;
+    std::optional<HeldSelection> heldSelection_;
     // The document positions the edits since the last check touched.
     int editFrom_ = -1;
     int editTo_ = -1;

@@ -163,11 +163,10 @@ TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
     commit(editor, QString::fromUtf8("プログラム実行"));
     QTest::keyClick(&editor, Qt::Key_Enter, Qt::KeypadModifier);
     QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
-    // Read back as another character, refused, and the rest of a commit.
-    commit(editor, QString::fromUtf8("\u00A5\u203E\u2014"));
-    commit(editor, QString::fromUtf8("x\U0001F600y\uF741"));
+    // Each is read back as another character.
+    commit(editor, QString::fromUtf8("\u00A5\u203E\u2014x"));
     QTest::keyClick(&editor, Qt::Key_Backspace);
-    EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5Cx");
+    EXPECT_EQ(editor.programBytes(), "mov a,\t1\r\n" + utf8ToCp932("プログラム実行") + "\r\n\r\n\\~\x81\x5C");
 
     // An input method may replace text before the caret with its commit.
     editor.setProgramBytes("ab");
@@ -409,6 +408,143 @@ TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
     EXPECT_NE(editor.programBytes().find("d\r\ne"), std::string::npos);
 }
 
+void preedit(ProgramEditor& editor, const QString& text)
+{
+    const QList<QInputMethodEvent::Attribute> attributes = {
+        {QInputMethodEvent::Cursor, static_cast<int>(text.size()), 1},
+        {QInputMethodEvent::TextFormat, 0, static_cast<int>(text.size()), QTextCharFormat()},
+    };
+    QInputMethodEvent event(text, attributes);
+    QApplication::sendEvent(&editor, &event);
+}
+
+// A commit with the empty pre-edit that ends composing, as input methods
+// send it.
+void commitComposed(ProgramEditor& editor, const QString& text)
+{
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(text);
+    QApplication::sendEvent(&editor, &event);
+}
+
+// A key whose text no key code of Qt's names, as a keyboard layout or a
+// compose sequence gives it.
+void typeKeyText(ProgramEditor& editor, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &press);
+}
+
+struct Selection {
+    int anchor;
+    int position;
+
+    bool operator==(const Selection&) const = default;
+};
+
+Selection selectionOf(const ProgramEditor& editor)
+{
+    return {editor.textCursor().anchor(), editor.textCursor().position()};
+}
+
+// A key or a commit is what the learner chose: a character CP932 cannot
+// hold refuses all of it, and nothing changes, the selection included.
+TEST_F(ProgramEditorTest, TypedAndComposedTextWithACharacterCp932LacksIsRefusedWhole)
+{
+    const struct {
+        const char* name;
+        std::function<void(ProgramEditor&)> type;
+    } kInputs[] = {
+        {"commit with an emoji", [](ProgramEditor& e) { commit(e, QString::fromUtf8("x\U0001F600y")); }},
+        {"kaomoji candidate", [](ProgramEditor& e) { commit(e, QString::fromUtf8("(๑•̀ㅂ•́)و✧")); }},
+        {"composed kaomoji",
+         [](ProgramEditor& e) {
+             preedit(e, QStringLiteral("kao"));
+             commitComposed(e, QString::fromUtf8("(๑•̀ㅂ•́)و✧"));
+         }},
+        {"placeholder", [](ProgramEditor& e) { commit(e, QString::fromUtf16(u"a\uF741")); }},
+        {"key typing an emoji", [](ProgramEditor& e) { typeKeyText(e, QString::fromUtf8("\U0001F600")); }},
+        {"key typing a letter CP932 lacks", [](ProgramEditor& e) { typeKeyText(e, QString::fromUtf8("é")); }},
+    };
+    for (const auto& input : kInputs) {
+        SCOPED_TRACE(input.name);
+        editor.setProgramBytes("abc\r\nd");
+        moveTo(editor, 0, 1);
+        selectTo(editor, 1, 0);
+        const Selection before = selectionOf(editor);
+        input.type(editor);
+        EXPECT_EQ(editor.programBytes(), "abc\r\nd");
+        EXPECT_EQ(selectionOf(editor), before);
+        EXPECT_FALSE(editor.document()->isUndoAvailable());
+    }
+    // Text pasted from elsewhere keeps what CP932 holds.
+    pastePlainText(editor, QString::fromUtf8("x\U0001F600y"));
+    EXPECT_EQ(editor.programBytes(), "axyd");
+}
+
+// Composing over a selection keeps the selected text until the commit,
+// which replaces it in one undo step, or changes nothing when refused or
+// cancelled.
+TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGoesIn)
+{
+    const std::string kanji = utf8ToCp932("日本語");
+    const std::string full = numberedLines(2000).substr(0, ProgramEditor::kByteLimit);
+    const struct {
+        const char* name;
+        std::string start;
+        // A commit of 日本語, else cancelled.
+        bool commits;
+        bool goesIn;
+    } kCases[] = {
+        {"fits", "line 0\nline 1\r\n", true, true},
+        {"exactly fills the editor", full.substr(0, ProgramEditor::kByteLimit - 3), true, true},
+        {"too long for the editor", full, true, false},
+        {"cancelled", "line 0\nline 1\r\n", false, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor.setProgramBytes(c.start);
+        moveTo(editor, 1, 1);
+        selectTo(editor, 1, 4);
+        const Selection before = selectionOf(editor);
+        for (const char* text : {"に", "にほんご", "日本語"}) {
+            preedit(editor, QString::fromUtf8(text));
+            settle();
+            EXPECT_TRUE(editor.programBytes() == c.start) << text;
+        }
+        if (c.commits) {
+            commitComposed(editor, QString::fromUtf8("日本語"));
+        } else {
+            preedit(editor, QString());
+        }
+        settle();
+        if (!c.goesIn) {
+            EXPECT_TRUE(editor.programBytes() == c.start);
+            EXPECT_EQ(selectionOf(editor), before);
+            EXPECT_FALSE(editor.document()->isUndoAvailable());
+            EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
+            continue;
+        }
+        std::string expected = c.start;
+        expected.replace(expected.find("line 1") + 1, 3, kanji);
+        EXPECT_TRUE(editor.programBytes() == expected);
+        EXPECT_EQ(editor.textCursor().position(), before.anchor + 3);
+        editor.undo();
+        EXPECT_TRUE(editor.programBytes() == c.start);
+        EXPECT_FALSE(editor.document()->isUndoAvailable());
+    }
+
+    // A commit that does not fit while composing over no selection: the
+    // text and the caret stay, and a later commit still goes where the
+    // caret is.
+    editor.setProgramBytes(full);
+    moveTo(editor, 2, 0);
+    preedit(editor, QString::fromUtf8("日本語"));
+    commitComposed(editor, QString::fromUtf8("日本語"));
+    EXPECT_TRUE(editor.programBytes() == full);
+    EXPECT_EQ(selectionOf(editor), (Selection{cursorAt(editor, 2, 0).position(), cursorAt(editor, 2, 0).position()}));
+}
+
 // What the user sees: the caret's rectangle at the start of each block, in
 // the viewport, is where that line is drawn.
 struct SeenView {
@@ -499,6 +635,157 @@ TEST_F(ProgramEditorTest, ReportsTheViewItShowsAfterEveryWayOfScrolling)
         ASSERT_NE(std::tie(before.firstLine, before.rows), std::tie(after.firstLine, after.rows));
         EXPECT_GE(changed.count(), 1);
         expectReportsWhatItShows(editor);
+    }
+}
+
+// Every edit that moves the caret leaves its line in view, and the view the
+// gutter is told of by viewChanged is the one shown.
+TEST_F(ProgramEditorTest, EveryEditLeavesTheCaretsLineInView)
+{
+    constexpr int kLines = 40;
+    // The last line, "end", has no break after it.
+    const std::string text = numberedLines(kLines) + "end";
+    const int last = kLines;
+    const auto scrollTo = [](ProgramEditor& e, int firstLine) {
+        e.verticalScrollBar()->setValue(firstLine);
+        settle();
+    };
+    // The view starts with the caret on the bottom row, or on the top row,
+    // or out of sight above or below.
+    const auto caretOnBottomRow = [&](ProgramEditor& e, int line, int column) {
+        moveTo(e, line, column);
+        scrollTo(e, line - e.fullyVisibleRows() + 1);
+    };
+    const struct {
+        const char* name;
+        std::function<void(ProgramEditor&)> arrange;
+        std::function<void(ProgramEditor&)> edit;
+    } kEdits[] = {
+        {"Enter at the end of the text", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Enter twice at the end", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) {
+             QTest::keyClick(&e, Qt::Key_Return);
+             QTest::keyClick(&e, Qt::Key_Return);
+         }},
+        {"Enter in the middle", [&](ProgramEditor& e) { caretOnBottomRow(e, 20, 2); },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return, Qt::KeypadModifier); }},
+        {"typing with the caret out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 2, 0);
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClicks(&e, "x"); }},
+        {"typing at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 30, 7);
+             scrollTo(e, 2);
+         },
+         [](ProgramEditor& e) { QTest::keyClicks(&e, "xy"); }},
+        {"Enter at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 2, 6);
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Return); }},
+        {"Ctrl+V at the end of a line out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, 3, 6);
+             QApplication::clipboard()->setText(QStringLiteral("pasted"));
+             scrollTo(e, 25);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); }},
+        {"a commit with the caret out of sight",
+         [&](ProgramEditor& e) {
+             moveTo(e, last, 0);
+             scrollTo(e, 0);
+         },
+         [](ProgramEditor& e) { commit(e, QString::fromUtf8("漢")); }},
+        {"paste of many lines at the end", [&](ProgramEditor& e) { caretOnBottomRow(e, last, 3); },
+         [](ProgramEditor& e) { pastePlainText(e, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14")); }},
+        {"Backspace at the top row",
+         [&](ProgramEditor& e) {
+             moveTo(e, 20, 0);
+             scrollTo(e, 20);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Backspace); }},
+        {"Ctrl+X of lines that reach above the view",
+         [&](ProgramEditor& e) {
+             moveTo(e, 12, 6);
+             selectTo(e, 30, 2);
+             scrollTo(e, 28);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_X, Qt::ControlModifier); }},
+        {"cut of the lines down to the end",
+         [&](ProgramEditor& e) {
+             moveTo(e, 5, 0);
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             settle();
+         },
+         [](ProgramEditor& e) { e.cut(); }},
+        {"undo of a paste at the end, seen from the top",
+         [&](ProgramEditor& e) {
+             moveTo(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             moveTo(e, 0, 0);
+             settle();
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier); }},
+        {"undo of a cut of the last lines",
+         [&](ProgramEditor& e) {
+             moveTo(e, 10, 0);
+             QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+             e.cut();
+             settle();
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Z, Qt::ControlModifier); }},
+        {"redo of a paste at the end, seen from the top",
+         [&](ProgramEditor& e) {
+             caretOnBottomRow(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             e.undo();
+             scrollTo(e, 0);
+         },
+         [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Y, Qt::ControlModifier); }},
+        {"undo from the menu", [&](ProgramEditor& e) {
+             moveTo(e, last, 3);
+             pastePlainText(e, QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm"));
+             moveTo(e, 0, 0);
+             settle();
+         },
+         [](ProgramEditor& e) { e.undo(); }},
+    };
+    // Whether Qt scrolls far enough depends on the part of a row left below
+    // the last whole one, so every such part is tried.
+    const int pitch = editor.rowPitch();
+    for (int height = pitch * kVisibleRows; height < pitch * (kVisibleRows + 1); ++height) {
+        editor.resize(kEditorWidth, height);
+        for (const auto& edit : kEdits) {
+            SCOPED_TRACE(testing::Message() << edit.name << ", height " << height);
+            editor.setProgramBytes(text);
+            settle();
+            edit.arrange(editor);
+            // What a gutter beside the editor would number: the view as it was
+            // when the editor last told of a change.
+            SeenView told{editor.firstVisibleLine(), editor.fullyVisibleRows(), editor.firstRowTop()};
+            const QMetaObject::Connection follow = QObject::connect(&editor, &ProgramEditor::viewChanged, [&] {
+                told = {editor.firstVisibleLine(), editor.fullyVisibleRows(), editor.firstRowTop()};
+            });
+            edit.edit(editor);
+            settle();
+            QObject::disconnect(follow);
+
+            const QRect caret = editor.cursorRect();
+            EXPECT_GE(caret.top(), 0);
+            EXPECT_LT(caret.bottom(), editor.viewport()->height());
+            const int caretLine = editor.textCursor().blockNumber();
+            EXPECT_GE(caretLine, editor.firstVisibleLine());
+            EXPECT_LT(caretLine, editor.firstVisibleLine() + editor.fullyVisibleRows());
+            EXPECT_EQ(editor.firstVisibleLine(), seenView(editor).firstLine);
+            EXPECT_EQ(told.firstLine, editor.firstVisibleLine());
+            EXPECT_EQ(told.rows, editor.fullyVisibleRows());
+            EXPECT_EQ(told.firstRowTop, editor.firstRowTop());
+        }
     }
 }
 
