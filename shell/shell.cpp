@@ -1,13 +1,8 @@
 #include "shell.h"
 
-#include <cstdio>
-
 #include "dialogs.h"
-#include "file_dialogs.h"
 #include "gutter_text.h"
 #include "menu.h"
-#include "message_box.h"
-#include "program_file.h"
 #include "run_dialog.h"
 
 namespace tavlo::shell {
@@ -23,23 +18,6 @@ constexpr int kGutterId = 1001;
 // The window's initial outer size is also the smallest it can be made.
 constexpr int kWindowWidth = 400;
 constexpr int kWindowHeight = 300;
-
-constexpr platform::FileDialogTexts kOpenTexts{"Tavloのソースファイルを選択して下さい。", "Tavloのソースファイル(*.*)"};
-constexpr platform::FileDialogTexts kSaveTexts{"保存先を選択して下さい。", "Tavloのソースファイル(*.*)"};
-constexpr std::string_view kTooLargeText = "ファイルサイズが大きすぎます";
-constexpr std::string_view kTooLargeCaption = "最大サイズをオーバーしました。";
-constexpr std::string_view kSaveFailedCaption = "ファイルクローズエラー";
-
-// The box names only the file, so the reason goes to standard error, where a
-// teacher can find it.
-bool saved(const std::string& path, std::string_view bytes)
-{
-    const text::WriteResult result = text::writeProgramFile(path, bytes);
-    if (!result.ok) {
-        std::fprintf(stderr, "tavlo: %s\n", result.error.c_str());
-    }
-    return result.ok;
-}
 
 platform::MainWindowSpec windowSpec()
 {
@@ -88,58 +66,5 @@ void Shell::command(int id)
 }
 
 void Shell::run() { runwin::runProgram(window_.window(), window_.editorBytes(), *machine_); }
-
-void Shell::openFile()
-{
-    const auto choice = platform::askFileToOpen(window_.window(), kOpenTexts);
-    if (!choice) {
-        return;
-    }
-    const text::ReadResult file = text::readProgramFile(choice->path);
-    if (file.status == text::ReadStatus::TooLarge) {
-        platform::showMessageBox(window_.window(), kTooLargeText, kTooLargeCaption);
-        return;
-    }
-    if (file.status != text::ReadStatus::Ok) {
-        return;
-    }
-    window_.setEditorBytes(file.bytes);
-    editorViewChanged();
-    setCurrentFile(choice->path, choice->fileName);
-}
-
-void Shell::saveFileAs()
-{
-    const std::string bytes = window_.editorBytes();
-    if (bytes.empty()) {
-        return;
-    }
-    const auto choice = platform::askFileToSave(window_.window(), kSaveTexts);
-    if (!choice) {
-        return;
-    }
-    if (!saved(choice->path, bytes)) {
-        platform::showMessageBox(window_.window(), choice->path, kSaveFailedCaption);
-        return;
-    }
-    setCurrentFile(choice->path, choice->fileName);
-}
-
-void Shell::saveFile()
-{
-    const std::string bytes = window_.editorBytes();
-    if (bytes.empty()) {
-        return;
-    }
-    if (!saved(currentPath_, bytes)) {
-        platform::showMessageBox(window_.window(), currentPath_, kSaveFailedCaption);
-    }
-}
-
-void Shell::setCurrentFile(const std::string& path, const std::string& fileName)
-{
-    currentPath_ = path;
-    window_.setTitle(std::string(kAppTitle) + " - " + fileName);
-}
 
 }  // namespace tavlo::shell
