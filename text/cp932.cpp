@@ -16,10 +16,9 @@ constexpr std::size_t kByteValues = 256;
 constexpr std::size_t kCodeUnits = 0x10000;
 constexpr std::size_t kMaxEncodedChar = 2;
 
-// Pair entries that are not a character. Zero can be neither half of a
-// double-byte code's result, and U+FFFF is no CP932 character.
-constexpr char16_t kNoPair = 0;
-constexpr char16_t kDuplicatePair = 0xFFFF;
+// Pair entries that are not a character, as the data marks them.
+constexpr char16_t kNoPair = table::kNone;
+constexpr char16_t kDuplicatePair = table::kDuplicate;
 // Encoded entries hold one byte (below 0x100) or a lead and a trail byte;
 // FF FF is no CP932 code.
 constexpr std::uint16_t kNoEncoding = 0xFFFF;
@@ -34,9 +33,10 @@ constexpr char16_t kFirstPrintable = 0x20;
 constexpr char16_t kFirstSurrogate = 0xD800;
 constexpr char16_t kLastSurrogate = 0xDFFF;
 
-// The decoding below reads a lead byte's pairs only where the byte does not
-// decode alone, and finds one-way characters by binary search.
-static_assert(std::ranges::all_of(table::kLeads, [](unsigned char lead) { return table::kSingle[lead] == table::kNone; }));
+// Decoding tries a pair before a single byte, so no byte that decodes alone
+// may start one; and one-way characters are found by binary search.
+static_assert(std::ranges::all_of(table::kLeads,
+                                  [](unsigned char lead) { return table::kSingle[lead] == table::kNone; }));
 static_assert(std::ranges::is_sorted(table::kOneWay, {}, &table::OneWay::character));
 
 struct Tables {
@@ -71,18 +71,14 @@ void fillSingles(Tables& t)
 void fillPairs(Tables& t)
 {
     t.pair.fill(kNoPair);
-    for (const std::uint16_t code : table::kDuplicates) {
-        t.pair[code] = kDuplicatePair;
-    }
     for (std::size_t row = 0; row < table::kLeads.size(); ++row) {
         for (std::size_t i = 0; i < table::kTrails; ++i) {
             const char16_t c = table::kPairs[row][i];
             const auto code = static_cast<std::uint16_t>(table::kLeads[row] << 8 | (table::kFirstTrail + i));
-            if (c == table::kNone || t.pair[code] == kDuplicatePair) {
-                continue;
-            }
             t.pair[code] = c;
-            t.encoded[c] = code;
+            if (c != kNoPair && c != kDuplicatePair) {
+                t.encoded[c] = code;
+            }
         }
     }
 }
