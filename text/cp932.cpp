@@ -74,7 +74,8 @@ void fillPairs(Tables& t)
     for (std::size_t row = 0; row < table::kLeads.size(); ++row) {
         for (std::size_t i = 0; i < table::kTrails; ++i) {
             const char16_t c = table::kPairs[row][i];
-            const auto code = static_cast<std::uint16_t>(table::kLeads[row] << 8 | (table::kFirstTrail + i));
+            const std::size_t lead = table::kLeads[row];
+            const auto code = static_cast<std::uint16_t>(lead << 8 | (table::kFirstTrail + i));
             t.pair[code] = c;
             if (c != kNoPair && c != kDuplicatePair) {
                 t.encoded[c] = code;
