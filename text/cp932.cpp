@@ -16,9 +16,11 @@ constexpr std::size_t kByteValues = 256;
 constexpr std::size_t kCodeUnits = 0x10000;
 constexpr std::size_t kMaxEncodedChar = 2;
 
-// Pair entries that are not a character, as the data marks them.
-constexpr char16_t kNoPair = table::kNone;
-constexpr char16_t kDuplicatePair = table::kDuplicate;
+// Pair entries that are not a character. Zero can be neither half of a
+// double-byte code's result, and U+FFFF is no CP932 character. The data
+// marks them otherwise, but the decoding loop tests for zero fastest.
+constexpr char16_t kNoPair = 0;
+constexpr char16_t kDuplicatePair = 0xFFFF;
 // Encoded entries hold one byte (below 0x100) or a lead and a trail byte;
 // FF FF is no CP932 code.
 constexpr std::uint16_t kNoEncoding = 0xFFFF;
@@ -76,8 +78,10 @@ void fillPairs(Tables& t)
             const char16_t c = table::kPairs[row][i];
             const std::size_t lead = table::kLeads[row];
             const auto code = static_cast<std::uint16_t>(lead << 8 | (table::kFirstTrail + i));
-            t.pair[code] = c;
-            if (c != kNoPair && c != kDuplicatePair) {
+            if (c == table::kDuplicate) {
+                t.pair[code] = kDuplicatePair;
+            } else if (c != table::kNone) {
+                t.pair[code] = c;
                 t.encoded[c] = code;
             }
         }
