@@ -11,7 +11,9 @@
 // treated specially by a text layout reaches the editor; splitting lines at
 // LF is the byte model's business, not the codec's.
 //
-// The tables come from glibc's iconv ("CP932"), built once on first use.
+// What the bytes mean is what glibc's iconv ("CP932") makes of them, written
+// once into cp932_table.inc by make-cp932-table. The codec calls no
+// converter, so every build reads and writes every byte alike.
 #pragma once
 
 #include <cstddef>
