@@ -6,6 +6,7 @@
 // left out (a file's text ends at its first zero byte, so the editor never
 // holds one), it is a program file's contents. As UTF-16LE code units (byte
 // pairs; an odd last byte is ignored), it is what a user typed or pasted.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -99,20 +100,13 @@ void checkTyped(std::u16string_view typed)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string bytes;
-    bytes.reserve(size);
-    for (const char c : input) {
-        if (c != '\0') {
-            bytes.push_back(c);
-        }
-    }
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
     checkFileBytes(bytes);
 
-    std::u16string typed;
-    typed.reserve(size / 2);
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        typed.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
+    std::u16string typed(size / 2, u'\0');
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        typed[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
     }
     checkTyped(typed);
     return 0;

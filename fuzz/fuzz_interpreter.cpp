@@ -4,11 +4,27 @@
 // failing inc or dec only moves on a line), the view hears exactly the calls
 // the step defines in their order, and the same input replays identically.
 //
-// Input format: the program text is every byte before the first zero byte,
-// cut to 9998 bytes as a run takes the editor's text. The bytes after that
-// zero byte answer the program's get instructions: one answer per line
-// (lines end at LF), each read by parseNumber; once they are used up, get
-// receives 0. An input without a zero byte is all program.
+// Input format (missing bytes read as zero):
+//   byte 0        the data stack's depth before the first step: d below 128
+//                 is d values, d from 128 is 1024 - (255 - d), so 255 fills it
+//   byte 1        the registers those values were pushed from, in its low
+//                 two bits: 0 a, 1 r, 2 u, 3 a, r and u in turn
+//   byte 2        the return stack's depth, modulo 17
+//   bytes 3..4    the line those return entries lead back to, uint16
+//                 little-endian, as 1 + the number modulo 9999
+//   bytes 5..20   a, r, u and the last result, int32 little-endian each
+//   the rest      the program text: every byte before the first zero byte,
+//                 cut to 9998 bytes as a run takes the editor's text. The
+//                 bytes after that zero byte answer the program's get
+//                 instructions: one answer per line (lines end at LF), each
+//                 read by parseNumber; once they are used up, get receives 0.
+//                 A rest without a zero byte is all program.
+// The header stands in for the many steps a program would need to fill a
+// stack or count a register to its limit, so that a short run still meets
+// every limit: a full data stack is one psh away from the 1025th push, a full
+// return stack one jsr away from the 17th call. Each state it sets is one a
+// run can reach: the stacked values are copies of the registers they are
+// tagged with, and a return entry is the line after some jsr.
 //
 // A run presses the step button up to kStepLimit times, presses again after a
 // failure as a user may, and stops at halt. It also stops when the same line
@@ -16,6 +32,14 @@
 // does not move the program counter would only fail again the same way, and
 // when the machine is back in a state it was in with the same answers left,
 // since from there it only repeats steps that have been checked.
+//
+// Whether a run replays identically is asked of every kReplayEvery-th input
+// while fuzzing, and of every input when the target replays a corpus or runs
+// given files (TAVLO_FUZZ_REPLAY_ALL=1, or file arguments): a second run costs
+// as much as the first and finds only what is not deterministic, which a
+// sample finds as well.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -42,13 +66,25 @@ using tavlo::MachineState;
 using tavlo::Opcode;
 using tavlo::StepResult;
 
-constexpr int kStepLimit = 2000;
+// With the header reaching the limits, longer runs mostly repeat loops whose
+// steps are like the ones before.
+constexpr int kStepLimit = 128;
 constexpr int kRepeatedFailureLimit = 3;
+constexpr unsigned kReplayEvery = 16;
+
+constexpr std::size_t kHeaderSize = 21;
+constexpr unsigned kShallowDepths = 128;
+constexpr unsigned kTagsInTurn = 3;
+constexpr unsigned kReturnDepths = tavlo::ReturnStack::kCapacity + 1;
+constexpr unsigned kReturnLines = tavlo::kProgramCapacity;
+
+// Set once, before the first input, by LLVMFuzzerInitialize.
+bool replayEveryInput = false;
 
 void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_interpreter", what); }
 
-// FNV-1a: the listing's text is logged by its digest, so that a log of two
-// thousand rebuilds does not hold two thousand copies of the program.
+// FNV-1a: the listing's text is logged by its digest, so that a log of many
+// rebuilds does not hold as many copies of the program.
 std::uint64_t digest(std::string_view text)
 {
     std::uint64_t hash = 14695981039346656037ull;
@@ -96,9 +132,20 @@ Call outputCall(std::string_view number)
     return call;
 }
 
+// Records the calls of the current step; with `keepLog` it keeps every
+// step's calls, which is what a replay compares.
 class RecordingView final : public tavlo::RunView {
 public:
-    explicit RecordingView(const std::vector<std::int32_t>& answers) : answers_(answers) {}
+    RecordingView(const std::vector<std::int32_t>& answers, bool keepLog) : answers_(answers), keepLog_(keepLog) {}
+
+    // Where the coming step's calls will start in `calls`.
+    std::size_t startStep()
+    {
+        if (!keepLog_) {
+            calls.clear();
+        }
+        return calls.size();
+    }
 
     void selectListingLine(LineNumber n) override { calls.push_back(numbersCall(CallKind::Select, n)); }
     void showCurrentLine(LineNumber n) override { calls.push_back(numbersCall(CallKind::Current, n)); }
@@ -133,9 +180,12 @@ public:
 private:
     const std::vector<std::int32_t>& answers_;
     std::size_t answersUsed_ = 0;
+    bool keepLog_;
 };
 
-// Everything a step may change, taken before the step.
+// Everything a step may change, taken before the step. The text is taken
+// apart from the rest: it changes only when a str succeeds, and every other
+// step is checked to leave it as it was.
 struct Snapshot {
     std::array<std::int32_t, tavlo::kRegisterCount> registers{};
     LineNumber programCounter = 0;
@@ -144,13 +194,18 @@ struct Snapshot {
     std::int32_t lastResult = 0;
     std::string text;
 
-    void take(const MachineState& state)
+    void takeMachine(const MachineState& state)
     {
         registers = state.registers;
         programCounter = state.programCounter;
         dataStack = state.dataStack;
         returnStack = state.returnStack;
         lastResult = state.lastResult;
+    }
+
+    void take(const MachineState& state)
+    {
+        takeMachine(state);
         text.assign(state.text.view());
     }
 };
@@ -175,6 +230,114 @@ bool sameMachine(const A& a, const B& b)
            sameStacks(a, b) && textOf(a) == textOf(b);
 }
 
+// The state the header describes, laid over a machine just reset.
+struct Preload {
+    int dataDepth = 0;
+    unsigned tags = 0;
+    int returnDepth = 0;
+    LineNumber returnLine = 0;
+    std::array<std::int32_t, tavlo::kRegisterCount> registers{};
+    std::int32_t lastResult = 0;
+};
+
+class HeaderReader {
+public:
+    explicit HeaderReader(std::string_view header) : header_(header) {}
+
+    unsigned byte()
+    {
+        const unsigned value = position_ < header_.size() ? static_cast<unsigned char>(header_[position_]) : 0u;
+        ++position_;
+        return value;
+    }
+
+    std::uint32_t little(unsigned bytes)
+    {
+        std::uint32_t value = 0;
+        for (unsigned shift = 0; shift < 8 * bytes; shift += 8) {
+            value |= static_cast<std::uint32_t>(byte()) << shift;
+        }
+        return value;
+    }
+
+private:
+    std::string_view header_;
+    std::size_t position_ = 0;
+};
+
+Preload readHeader(std::string_view header)
+{
+    HeaderReader reader(header);
+    Preload preload;
+    const unsigned depth = reader.byte();
+    preload.dataDepth = static_cast<int>(depth < kShallowDepths ? depth
+                                                                : tavlo::DataStack::kCapacity - (255 - depth));
+    preload.tags = reader.byte() & 3u;
+    preload.returnDepth = static_cast<int>(reader.byte() % kReturnDepths);
+    preload.returnLine = static_cast<LineNumber>(1 + reader.little(2) % kReturnLines);
+    for (std::int32_t& value : preload.registers) {
+        value = static_cast<std::int32_t>(reader.little(4));
+    }
+    preload.lastResult = static_cast<std::int32_t>(reader.little(4));
+    return preload;
+}
+
+void apply(const Preload& preload, MachineState& state)
+{
+    state.registers = preload.registers;
+    state.lastResult = preload.lastResult;
+    for (int i = 0; i < preload.dataDepth; ++i) {
+        const unsigned tag = preload.tags == kTagsInTurn ? static_cast<unsigned>(i) % kTagsInTurn : preload.tags;
+        tavlo::DataStack& stack = state.dataStack;
+        ++stack.top;
+        stack.values[static_cast<std::size_t>(stack.top)] = state.registers[tag];
+        stack.tags[static_cast<std::size_t>(stack.top)] = static_cast<std::uint8_t>(tag);
+    }
+    for (int i = 0; i < preload.returnDepth; ++i) {
+        tavlo::ReturnStack& stack = state.returnStack;
+        ++stack.top;
+        stack.entries[static_cast<std::size_t>(stack.top)] = preload.returnLine;
+    }
+}
+
+// The text's lines by a plain walk over its LFs, rebuilt whenever the text
+// changes: the step's line is decoded from here, not from fetchLine, so that
+// a fault in the interpreter's own line scan shows as well.
+class LineIndex {
+public:
+    LineIndex() { feeds_.reserve(static_cast<std::size_t>(tavlo::kProgramCapacity)); }
+
+    void rebuild(std::string_view text)
+    {
+        text_ = text;
+        feeds_.clear();
+        for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) {
+            feeds_.push_back(lf);
+        }
+    }
+
+    // Line n as a fetch copies it: without its LF, cut after the line
+    // capacity; nothing for a negative n, a line past the last LF, and the
+    // empty rest after a final LF.
+    std::optional<std::string_view> line(LineNumber n) const
+    {
+        if (n < 0 || static_cast<std::size_t>(n) > feeds_.size()) {
+            return std::nullopt;
+        }
+        const auto index = static_cast<std::size_t>(n);
+        const std::size_t begin = index == 0 ? 0 : feeds_[index - 1] + 1;
+        const std::size_t end = index < feeds_.size() ? feeds_[index] : text_.size();
+        if (index == feeds_.size() && begin == text_.size()) {
+            return std::nullopt;
+        }
+        return text_.substr(begin, std::min(end - begin, static_cast<std::size_t>(tavlo::kLineCapacity)));
+    }
+
+private:
+    std::string_view text_;
+    std::vector<std::size_t> feeds_;
+};
+
 void checkBounds(const MachineState& state)
 {
     const std::string_view text = state.text.view();
@@ -183,11 +346,17 @@ void checkBounds(const MachineState& state)
     require(text.size() == static_cast<std::size_t>(state.text.length()), "the text's view and length disagree");
     // The terminator sits right after the view, inside the text's storage.
     require(text.data()[text.size()] == '\0', "the text is no longer terminated");
-    require(text.find('\0') == std::string_view::npos, "the text holds a zero byte");
     require(state.dataStack.top >= -1 && state.dataStack.top < tavlo::DataStack::kCapacity,
             "the data stack's top is out of range");
     require(state.returnStack.top >= -1 && state.returnStack.top < tavlo::ReturnStack::kCapacity,
             "the return stack's top is out of range");
+}
+
+// A text that changed may hold no zero byte; one that did not is compared
+// with the text before, which held none.
+void checkNewText(const MachineState& state)
+{
+    require(state.text.view().find('\0') == std::string_view::npos, "the text holds a zero byte");
 }
 
 // The decoding of the line at the program counter, as the step will see it.
@@ -197,16 +366,16 @@ struct Decoded {
     tavlo::Operand operand;
 };
 
-Decoded decodeCurrent(const Snapshot& before)
+Decoded decodeCurrent(const Snapshot& before, const LineIndex& lines)
 {
     Decoded decoded;
-    tavlo::LineBuffer line;
-    if (!tavlo::fetchLine(before.text, line, before.programCounter)) {
+    const std::optional<std::string_view> line = lines.line(before.programCounter);
+    if (!line) {
         return decoded;
     }
-    decoded.opcode = tavlo::lookupOpcode(line.view());
+    decoded.opcode = tavlo::lookupOpcode(*line);
     if (decoded.opcode) {
-        decoded.operandParsed = tavlo::parseOperand(line.view(), *decoded.opcode, decoded.operand);
+        decoded.operandParsed = tavlo::parseOperand(*line, *decoded.opcode, decoded.operand);
     }
     return decoded;
 }
@@ -276,10 +445,9 @@ void expectedCalls(const Snapshot& before, const MachineState& state, const Deco
 }
 
 void checkStep(const Snapshot& before, const MachineState& state, const RecordingView& view, std::size_t firstCall,
-               StepResult result, std::int32_t answer, std::vector<Call>& expected)
+               StepResult result, std::int32_t answer, const Decoded& decoded, std::vector<Call>& expected)
 {
     checkBounds(state);
-    const Decoded decoded = decodeCurrent(before);
     if (!decoded.opcode || !decoded.operandParsed) {
         require(result == StepResult::Failed, "a line that does not decode did not fail");
     } else {
@@ -316,15 +484,20 @@ struct Run {
     int steps = 0;
 };
 
-Run run(std::string_view program, const std::vector<std::int32_t>& answers)
+Run run(std::string_view program, const Preload& preload, const std::vector<std::int32_t>& answers, bool keepLog)
 {
     auto state = std::make_unique<MachineState>();
     tavlo::resetMachine(*state, program);
     require(state->text.view() == program, "the reset did not take the program as given");
+    apply(preload, *state);
     checkBounds(*state);
+    checkNewText(*state);
 
-    RecordingView view(answers);
+    RecordingView view(answers, keepLog);
     auto before = std::make_unique<Snapshot>();
+    before->take(*state);
+    auto lines = std::make_unique<LineIndex>();
+    lines->rebuild(before->text);
     std::vector<Call> expected;
     LineNumber failingLine = -1;
     int failuresInARow = 0;
@@ -344,18 +517,21 @@ Run run(std::string_view program, const std::vector<std::int32_t>& answers)
             savedAnswersUsed = view.answersUsed();
             saveAt *= 2;
         }
-        before->take(*state);
-        const std::size_t firstCall = view.calls.size();
+        before->takeMachine(*state);
+        const Decoded decoded = decodeCurrent(*before, *lines);
+        const std::size_t firstCall = view.startStep();
         const std::int32_t answer = view.nextAnswer();
         const StepResult result = tavlo::executeStep(*state, view);
         ++steps;
-        checkStep(*before, *state, view, firstCall, result, answer, expected);
+        checkStep(*before, *state, view, firstCall, result, answer, decoded, expected);
+        if (result == StepResult::Ok && *decoded.opcode == Opcode::Str) {
+            checkNewText(*state);
+            before->text.assign(state->text.view());
+            lines->rebuild(before->text);
+        }
         if (result == StepResult::Ok) {
             failuresInARow = 0;
-            const auto stepCalls = view.calls.begin() + static_cast<std::ptrdiff_t>(firstCall);
-            const bool ended = std::any_of(stepCalls, view.calls.end(),
-                                           [](const Call& call) { return call.kind == CallKind::End; });
-            if (ended) {
+            if (*decoded.opcode == Opcode::Halt) {
                 break;
             }
             continue;
@@ -393,25 +569,53 @@ std::vector<std::int32_t> parseAnswers(std::string_view rest)
     return answers;
 }
 
+bool isRegularFile(const char* path)
+{
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 }  // namespace
+
+// libFuzzer runs each file argument once, as given, rather than fuzzing:
+// those are the runs where every input is replayed.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const char* all = std::getenv("TAVLO_FUZZ_REPLAY_ALL");
+    replayEveryInput = all != nullptr && std::string_view(all) == "1";
+    for (int i = 1; i < *argc; ++i) {
+        const char* argument = (*argv)[i];
+        if (argument[0] != '-' && isRegularFile(argument)) {
+            replayEveryInput = true;
+        }
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::size_t zero = input.find('\0');
-    const std::string_view whole = input.substr(0, zero);
+    const std::string_view header = input.substr(0, kHeaderSize);
+    const std::string_view text = input.substr(header.size());
+    const std::size_t zero = text.find('\0');
+    const std::string_view whole = text.substr(0, zero);
     const std::string_view program = whole.substr(0, static_cast<std::size_t>(tavlo::kEditorTextLimit));
     const std::vector<std::int32_t> answers =
-        zero == std::string_view::npos ? std::vector<std::int32_t>{} : parseAnswers(input.substr(zero + 1));
+        zero == std::string_view::npos ? std::vector<std::int32_t>{} : parseAnswers(text.substr(zero + 1));
+    const Preload preload = readHeader(header);
 
     // The run's copy stops at the first zero byte and at the editor's limit,
     // whichever comes first, whatever follows.
     auto copy = std::make_unique<tavlo::ProgramText>();
-    copy->assign(input);
+    copy->assign(text);
     require(copy->view() == program, "assign did not stop at the zero byte or the limit");
 
-    const Run first = run(program, answers);
-    const Run second = run(program, answers);
-    require(sameRun(first, second), "the same input did not replay identically");
+    static unsigned inputsSeen = 0;
+    const bool replay = replayEveryInput || inputsSeen++ % kReplayEvery == 0;
+    const Run first = run(program, preload, answers, replay);
+    if (replay) {
+        const Run second = run(program, preload, answers, true);
+        require(sameRun(first, second), "the same input did not replay identically");
+    }
     return 0;
 }

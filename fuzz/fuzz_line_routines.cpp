@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -197,20 +196,34 @@ void checkStore(tavlo::ProgramText& text, LineNumber n, std::int32_t value)
     }
 }
 
+// "%04d " for a line number, as the listing numbers its items. Formatted by
+// hand, since the check formats one for each of up to ten thousand lines.
+std::string_view listingNumber(std::size_t n, std::array<char, 24>& out)
+{
+    constexpr std::size_t kDigits = 4;
+    std::array<char, 20> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
+    const auto count = static_cast<std::size_t>(end - digits.data());
+    const std::size_t zeros = count < kDigits ? kDigits - count : 0;
+    std::fill_n(out.begin(), zeros, '0');
+    std::copy_n(digits.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(zeros));
+    out[zeros + count] = ' ';
+    return {out.data(), zeros + count + 1};
+}
+
 void checkListing(std::string_view text)
 {
     const std::vector<std::string_view> pieces = splitAtLineFeeds(text);
     require(tavlo::listingItemCount(text) == static_cast<int>(pieces.size()), "the listing has another item count");
     tavlo::ListingItems items(text);
-    std::array<char, 16> number{};
+    std::array<char, 24> number{};
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         require(items.next(), "the listing ended early");
         std::string_view line = pieces[i];
         if (i + 1 < pieces.size() && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        const int length = std::snprintf(number.data(), number.size(), "%04d ", static_cast<int>(i));
-        const std::string_view prefix(number.data(), static_cast<std::size_t>(length));
+        const std::string_view prefix = listingNumber(i, number);
         const std::string_view item = items.item();
         require(item.starts_with(prefix) &&
                     item.substr(prefix.size()) == line.substr(0, static_cast<std::size_t>(tavlo::kListingLineChars)),
