@@ -10,6 +10,7 @@
 
 #include "dialog.h"
 #include "driver.h"
+#include "templates.h"
 
 namespace tavlo::contract {
 
@@ -51,6 +52,19 @@ inline std::function<void(platform::Dialog&, int)> endOn(int id, int result)
 class ContractTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(user->allAnswered()) << "a dialog or message box did not come up"; }
+
+    // Runs the dialog modally, does `act` in it, and then ends it as its
+    // procedure ends it on Escape.
+    void runAndAct(const resources::DialogTemplate& dialogTemplate, Procedure& procedure,
+                   const std::function<void(WindowRef dialog)>& act)
+    {
+        procedure.onCommand = endOn(resources::kCancelCommand, resources::kCancelCommand);
+        user->whenDialogShown([&](WindowRef d) {
+            act(d);
+            user->pressEscape(d);
+        });
+        EXPECT_EQ(platform::runModalDialog(dialogTemplate, WindowRef(), procedure), resources::kCancelCommand);
+    }
 
     std::unique_ptr<Driver> user = makeDriver();
 };

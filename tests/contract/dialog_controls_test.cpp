@@ -1,8 +1,9 @@
 // The controls of a dialog: where the keyboard focus starts, the texts they
 // show and are given, what an edit box takes from the keyboard, and disabled
 // buttons.
-#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "contract_test.h"
 #include "templates.h"
@@ -10,11 +11,9 @@
 namespace tavlo::contract {
 namespace {
 
-using platform::runModalDialog;
 using resources::ControlKind;
 using resources::ControlTemplate;
 using resources::DialogTemplate;
-using resources::kCancelCommand;
 using resources::kUnaddressed;
 
 constexpr int kButton = 1000;
@@ -29,19 +28,7 @@ constexpr DialogTemplate dialogOf(std::span<const ControlTemplate> controls)
     return {"CONTROLS_DIALOG", "プログラム実行", 120, 100, "ＭＳ Ｐゴシック", 9, true, controls};
 }
 
-class DialogControls : public ContractTest {
-protected:
-    // Runs the dialog with `act`, then ends it as Escape does.
-    void run(const DialogTemplate& dialogTemplate, Procedure& procedure, const std::function<void(WindowRef)>& act)
-    {
-        procedure.onCommand = endOn(kCancelCommand, kCancelCommand);
-        user->whenDialogShown([&](WindowRef d) {
-            act(d);
-            user->pressEscape(d);
-        });
-        EXPECT_EQ(runModalDialog(dialogTemplate, WindowRef(), procedure), kCancelCommand);
-    }
-};
+class DialogControls : public ContractTest {};
 
 constexpr ControlTemplate kEditsAfterOthers[] = {
     {kUnaddressed, ControlKind::Static, "データ", {5, 5, 40, 8}, 0},
@@ -72,7 +59,7 @@ TEST_F(DialogControls, TheFocusStartsInTheFirstEditBoxElseOnTheFirstTabStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Procedure procedure;
-        run(c.dialogTemplate, procedure, [&](WindowRef d) { EXPECT_EQ(user->focusedControl(d), c.focused); });
+        runAndAct(c.dialogTemplate, procedure, [&](WindowRef d) { EXPECT_EQ(user->focusedControl(d), c.focused); });
     }
 }
 
@@ -97,7 +84,7 @@ TEST_F(DialogControls, ControlsShowTheirTemplateTextsAndTheTextsTheyAreGiven)
         {kEdit, ""},
     };
     Procedure procedure;
-    run(dialogOf(kTexts), procedure, [&](WindowRef d) {
+    runAndAct(dialogOf(kTexts), procedure, [&](WindowRef d) {
         platform::Dialog& dialog = *procedure.dialog;
         EXPECT_EQ(user->caption(d), "プログラム実行");
         for (int id : {kValue, kButton, kEdit}) {
@@ -131,7 +118,7 @@ TEST_F(DialogControls, ALimitedEditBoxTakesTheFirstCharactersTyped)
     const std::string unlimited = "1234567890abcdefghijあいうえおかきくけこ";
     Procedure procedure;
     procedure.onInitialize = [](platform::Dialog& d) { d.limitText(kEdit, kLimit); };
-    run(dialogOf(kEditsAfterOthers), procedure, [&](WindowRef d) {
+    runAndAct(dialogOf(kEditsAfterOthers), procedure, [&](WindowRef d) {
         platform::Dialog& dialog = *procedure.dialog;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
@@ -148,7 +135,7 @@ TEST_F(DialogControls, ALimitedEditBoxTakesTheFirstCharactersTyped)
 TEST_F(DialogControls, ADisabledButtonSendsNothingUntilEnabledAgain)
 {
     Procedure procedure;
-    run(dialogOf(kTexts), procedure, [&](WindowRef d) {
+    runAndAct(dialogOf(kTexts), procedure, [&](WindowRef d) {
         platform::Dialog& dialog = *procedure.dialog;
         EXPECT_TRUE(user->isEnabled(d, kButton));
         dialog.enableItem(kButton, false);

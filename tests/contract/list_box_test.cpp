@@ -10,8 +10,6 @@ namespace tavlo::contract {
 namespace {
 
 using platform::Dialog;
-using platform::runModalDialog;
-using resources::kCancelCommand;
 using Items = std::vector<std::string>;
 
 constexpr int kList = 1012;
@@ -23,18 +21,7 @@ constexpr resources::ControlTemplate kControls[] = {
 };
 constexpr resources::DialogTemplate kTemplate{"LIST_DIALOG", "一覧", 100, 80, "ＭＳ Ｐゴシック", 9, true, kControls};
 
-class ListBoxes : public ContractTest {
-protected:
-    void run(Procedure& procedure, const std::function<void(WindowRef, Dialog&)>& act)
-    {
-        procedure.onCommand = endOn(kCancelCommand, kCancelCommand);
-        user->whenDialogShown([&](WindowRef d) {
-            act(d, *procedure.dialog);
-            user->pressEscape(d);
-        });
-        EXPECT_EQ(runModalDialog(kTemplate, WindowRef(), procedure), kCancelCommand);
-    }
-};
+class ListBoxes : public ContractTest {};
 
 Items numbered(int count)
 {
@@ -54,7 +41,8 @@ TEST_F(ListBoxes, ItemsStayWhereTheyAreInsertedAndDeleted)
         d.insertListItem(kList, 1, "alpha");
         d.insertListItem(kList, 1, "mid");
     };
-    run(procedure, [&](WindowRef d, Dialog& dialog) {
+    runAndAct(kTemplate, procedure, [&](WindowRef d) {
+        Dialog& dialog = *procedure.dialog;
         EXPECT_EQ(user->listItems(d, kList), (Items{"zeta", "mid", "alpha"}));
         EXPECT_EQ(dialog.listCount(kList), 3);
         dialog.deleteListItem(kList, 0);
@@ -77,7 +65,8 @@ TEST_F(ListBoxes, ASelectedOrShownItemIsScrolledIntoView)
     constexpr int kCount = 300;
     Procedure procedure;
     procedure.onInitialize = [](Dialog& d) { d.replaceListItems(kList, numbered(kCount)); };
-    run(procedure, [&](WindowRef d, Dialog& dialog) {
+    runAndAct(kTemplate, procedure, [&](WindowRef d) {
+        Dialog& dialog = *procedure.dialog;
         EXPECT_EQ(user->selectedListItem(d, kList), -1);
         EXPECT_TRUE(user->listItemVisible(d, kList, 0));
         dialog.selectListItem(kList, 250);
@@ -114,7 +103,8 @@ TEST_F(ListBoxes, ReplacingTheItemsIsClearingAndInsertingEachInOrder)
         {"to empty", numbered(3), {}},
     };
     Procedure procedure;
-    run(procedure, [&](WindowRef d, Dialog& dialog) {
+    runAndAct(kTemplate, procedure, [&](WindowRef d) {
+        Dialog& dialog = *procedure.dialog;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             dialog.replaceListItems(kList, c.before);
