@@ -17,15 +17,16 @@
 namespace tavlo::contract {
 namespace {
 
-// The one place that knows how the backend turns a handle into its widget.
-QWidget* widgetOf(WindowRef ref) { return ref.widget(); }
-WindowRef refTo(QWidget* widget) { return WindowRef(widget); }
+// The one place that knows how the backend turns a handle into its widget
+// and back.
+QWidget* widgetFor(WindowRef ref) { return ref.widget(); }
+WindowRef refFor(QWidget* widget) { return WindowRef(widget); }
 
 // How long the driver waits for a dialog to become the active window before
 // it reads the keyboard focus.
 constexpr int kActivationTimeoutMs = 2000;
 
-platform::TemplateDialog* dialogOf(WindowRef ref) { return qobject_cast<platform::TemplateDialog*>(widgetOf(ref)); }
+platform::TemplateDialog* dialogOf(WindowRef ref) { return qobject_cast<platform::TemplateDialog*>(widgetFor(ref)); }
 
 QWidget* controlOf(WindowRef dialog, int id)
 {
@@ -52,7 +53,7 @@ std::string shown(const QString& text, Qt::TextFormat format)
 // The keys a user presses go to the widget with the keyboard focus.
 QWidget* keyTarget(WindowRef dialog)
 {
-    QWidget* window = widgetOf(dialog);
+    QWidget* window = widgetFor(dialog);
     QWidget* focused = window->focusWidget();
     return focused != nullptr ? focused : window;
 }
@@ -62,7 +63,7 @@ public:
     void whenDialogShown(std::function<void(WindowRef)> action) override
     {
         modal_.expect(platform::TemplateDialog::staticMetaObject.className(), {},
-                      [action = std::move(action)](QWidget* dialog) { action(refTo(dialog)); });
+                      [action = std::move(action)](QWidget* dialog) { action(refFor(dialog)); });
     }
 
     void answerMessageBox(std::function<void(const MessageBoxSeen&)> check) override
@@ -74,7 +75,7 @@ public:
             seen.caption = box->windowTitle().toStdString();
             seen.buttons = static_cast<int>(box->buttons().size());
             seen.icon = box->icon() != QMessageBox::NoIcon;
-            seen.owner = refTo(box->parentWidget());
+            seen.owner = refFor(box->parentWidget());
             check(seen);
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 QTest::mouseClick(ok, Qt::LeftButton);
@@ -102,7 +103,7 @@ public:
 
     void pressEnter(WindowRef dialog) override { QTest::keyClick(keyTarget(dialog), Qt::Key_Return); }
     void pressEscape(WindowRef dialog) override { QTest::keyClick(keyTarget(dialog), Qt::Key_Escape); }
-    void requestClose(WindowRef dialog) override { widgetOf(dialog)->close(); }
+    void requestClose(WindowRef dialog) override { widgetFor(dialog)->close(); }
 
     void type(WindowRef dialog, int id, std::string_view text) override
     {
@@ -122,22 +123,22 @@ public:
         }
     }
 
-    bool isShown(WindowRef dialog) const override { return widgetOf(dialog)->isVisible(); }
+    bool isShown(WindowRef dialog) const override { return widgetFor(dialog)->isVisible(); }
 
     bool hasCloseBox(WindowRef dialog) const override
     {
-        return widgetOf(dialog)->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        return widgetFor(dialog)->windowFlags().testFlag(Qt::WindowCloseButtonHint);
     }
 
-    std::string caption(WindowRef dialog) const override { return widgetOf(dialog)->windowTitle().toStdString(); }
+    std::string caption(WindowRef dialog) const override { return widgetFor(dialog)->windowTitle().toStdString(); }
 
-    WindowRef ownerOf(WindowRef dialog) const override { return refTo(widgetOf(dialog)->parentWidget()); }
+    WindowRef ownerOf(WindowRef dialog) const override { return refFor(widgetFor(dialog)->parentWidget()); }
 
-    bool sameWindow(WindowRef a, WindowRef b) const override { return widgetOf(a) == widgetOf(b); }
+    bool sameWindow(WindowRef a, WindowRef b) const override { return widgetFor(a) == widgetFor(b); }
 
     std::optional<int> focusedControl(WindowRef dialog) const override
     {
-        QWidget* window = widgetOf(dialog);
+        QWidget* window = widgetFor(dialog);
         if (!QTest::qWaitForWindowActive(window, kActivationTimeoutMs)) {
             return std::nullopt;
         }
