@@ -20,7 +20,6 @@ namespace {
 
 class NullView : public tavlo::RunView {
 public:
-    bool ended = false;
     void selectListingLine(tavlo::LineNumber) override {}
     void showCurrentLine(tavlo::LineNumber) override {}
     void rebuildListing(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
@@ -30,7 +29,7 @@ public:
     {
         benchmark::DoNotOptimize(a);
     }
-    void showNormalEnd() override { ended = true; }
+    void showNormalEnd() override {}
 };
 
 // The counted loop ends after 23 steps and has changed its own text by then,
@@ -46,10 +45,8 @@ void countedLoop(benchmark::State& bench)
     int steps = 0;
     for (auto _ : bench) {
         tavlo::resetMachine(*state, program);
-        view.ended = false;
-        while (!view.ended) {
-            tavlo::executeStep(*state, view);
-            ++steps;
+        for (auto result = tavlo::StepResult::Ok; result != tavlo::StepResult::Halted; ++steps) {
+            result = tavlo::executeStep(*state, view);
         }
     }
     bench.counters["step"] = benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

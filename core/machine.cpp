@@ -229,7 +229,10 @@ StepResult executeStep(MachineState& state, RunView& view)
     }
     const bool ok = execute(state, view, *opcode, operand);
     view.showMachineValues(state.registers[0], state.registers[1], state.registers[2], state.lastResult);
-    return ok ? StepResult::Ok : StepResult::Failed;
+    if (!ok) {
+        return StepResult::Failed;
+    }
+    return *opcode == Opcode::Halt ? StepResult::Halted : StepResult::Ok;
 }
 
 }  // namespace tavlo

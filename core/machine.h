@@ -40,7 +40,9 @@ struct MachineState {
     ProgramText text;
 };
 
-enum class StepResult : std::uint8_t { Ok, Failed };
+// A step either executed its instruction, or executed halt, after which the
+// run is over, or failed.
+enum class StepResult : std::uint8_t { Ok, Halted, Failed };
 
 // Clears every register and both stacks and takes the first kEditorTextLimit
 // characters of the editor's text as the run's program.

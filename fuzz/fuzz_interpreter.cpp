@@ -425,7 +425,7 @@ void expectedCalls(const Snapshot& before, const MachineState& state, const Deco
     if (!decoded.operandParsed) {
         return;
     }
-    if (result == StepResult::Ok) {
+    if (result != StepResult::Failed) {
         switch (*decoded.opcode) {
         case Opcode::Str:
             calls.push_back(rebuildCall(state.text.view()));
@@ -452,9 +452,7 @@ void checkStep(const Snapshot& before, const MachineState& state, const Recordin
         require(result == StepResult::Failed, "a line that does not decode did not fail");
     } else {
         const Opcode opcode = *decoded.opcode;
-        if (opcode == Opcode::Halt) {
-            require(result == StepResult::Ok, "halt failed");
-        }
+        require((result == StepResult::Halted) == (opcode == Opcode::Halt), "only halt, and always halt, halts");
         if (opcode == Opcode::Get || opcode == Opcode::Put) {
             require((result == StepResult::Ok) == isRegisterOperand(decoded),
                     "get or put did not succeed exactly with a register operand");
@@ -529,11 +527,11 @@ Run run(std::string_view program, const Preload& preload, const std::vector<std:
             before->text.assign(state->text.view());
             lines->rebuild(before->text);
         }
+        if (result == StepResult::Halted) {
+            break;
+        }
         if (result == StepResult::Ok) {
             failuresInARow = 0;
-            if (*decoded.opcode == Opcode::Halt) {
-                break;
-            }
             continue;
         }
         failuresInARow = before->programCounter == failingLine ? failuresInARow + 1 : 1;

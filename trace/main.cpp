@@ -129,13 +129,15 @@ int trace(const Options& options, const std::string& programText)
     tavlo::resetMachine(*state, programText);
     tavlo::trace::TraceView view(stdout, stdin, options.showListing);
     for (StepCount step = 0; step < options.maxSteps; ++step) {
-        if (tavlo::executeStep(*state, view) == tavlo::StepResult::Failed) {
+        const tavlo::StepResult result = tavlo::executeStep(*state, view);
+        if (result == tavlo::StepResult::Halted) {
+            return kEnded;
+        }
+        if (result == tavlo::StepResult::Failed) {
             view.showFailure();
             if (!options.keepGoing) {
                 return kStepFailed;
             }
-        } else if (view.ended()) {
-            return kEnded;
         }
     }
     return kStepLimit;

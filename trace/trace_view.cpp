@@ -79,7 +79,6 @@ void TraceView::showMachineValues(std::int32_t a, std::int32_t r, std::int32_t u
 void TraceView::showNormalEnd()
 {
     check(std::fputs("end\n", out_));
-    ended_ = true;
 }
 
 void TraceView::showFailure() { check(std::fputs("failed\n", out_)); }

@@ -40,8 +40,6 @@ public:
     void showMachineValues(std::int32_t a, std::int32_t r, std::int32_t u, std::int32_t lastResult) override;
     void showNormalEnd() override;
 
-    bool ended() const { return ended_; }
-
     // Prints the line a failed step shows.
     void showFailure();
 
@@ -53,7 +51,6 @@ private:
     std::FILE* out_;
     std::FILE* in_;
     bool showListing_;
-    bool ended_ = false;
 };
 
 }  // namespace tavlo::trace

@@ -37,6 +37,7 @@ struct InstructionCase {
 };
 
 constexpr auto Ok = StepResult::Ok;
+constexpr auto Halted = StepResult::Halted;
 constexpr auto Failed = StepResult::Failed;
 
 TEST(ExecuteStep, EachInstructionSucceedsOrFailsAsItShould)
@@ -94,7 +95,7 @@ TEST(ExecuteStep, EachInstructionSucceedsOrFailsAsItShould)
         // get and put need a register
         {"get 0001\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
         {"put 0001\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
-        {"halt", {1, 2, 3}, 4, Ok, {1, 2, 3}, 0, 4},
+        {"halt", {1, 2, 3}, 4, Halted, {1, 2, 3}, 0, 4},
     };
     for (const InstructionCase& c : cases) {
         SCOPED_TRACE(std::string("program '") + c.program + "'");

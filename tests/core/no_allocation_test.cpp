@@ -58,7 +58,7 @@ TEST(ExecuteStep, NeverAllocates)
     }
     EXPECT_EQ(state->programCounter, 18);
     state->programCounter = 19;
-    EXPECT_EQ(executeStep(*state, view), StepResult::Ok);
+    EXPECT_EQ(executeStep(*state, view), StepResult::Halted);
     EXPECT_EQ(allocations.load() - before, 0);
 }
 

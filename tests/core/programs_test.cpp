@@ -25,7 +25,7 @@ TEST(Programs, TypicalRun)
     EXPECT_EQ(view.take(), (Calls{"select 0", "current 0", "values 5 0 0 0"}));
     ASSERT_EQ(executeStep(state, view), StepResult::Ok);
     EXPECT_EQ(view.take(), (Calls{"select 1", "current 1", "values 12 0 0 12"}));
-    ASSERT_EQ(executeStep(state, view), StepResult::Ok);
+    ASSERT_EQ(executeStep(state, view), StepResult::Halted);
     EXPECT_EQ(view.take(), (Calls{"select 2", "current 2", "end", "values 12 0 0 12"}));
     EXPECT_EQ(state.programCounter, 2);
 }
@@ -38,8 +38,9 @@ TEST(Programs, CountedLoop)
                               "put a", "halt", "0", "5", "3"}));
     std::vector<std::string> line9;
     int steps = 0;
-    while (std::find(view.calls.begin(), view.calls.end(), "end") == view.calls.end()) {
-        ASSERT_EQ(executeStep(state, view), StepResult::Ok) << "step " << steps;
+    for (StepResult result = StepResult::Ok; result != StepResult::Halted;) {
+        result = executeStep(state, view);
+        ASSERT_NE(result, StepResult::Failed) << "step " << steps;
         ASSERT_LT(++steps, 100);
         LineBuffer line;
         ASSERT_TRUE(fetchLine(state.text.view(), line, 9));
@@ -61,9 +62,10 @@ TEST(Programs, SubroutineCall)
     MachineState state;
     RecordingView view;
     resetMachine(state, crlf({"loda 0006", "jsr 0004", "put a", "halt", "inc a", "ret", "7"}));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(executeStep(state, view), StepResult::Ok);
     }
+    ASSERT_EQ(executeStep(state, view), StepResult::Halted);
     EXPECT_EQ(view.take(), (Calls{"select 0", "current 0", "values 7 0 0 0",  //
                                   "select 1", "current 1", "values 7 0 0 0",  //
                                   "select 4", "current 4", "values 8 0 0 8",  //
