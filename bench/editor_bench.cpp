@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cp932.h"
-#include "program_editor.h"
+#include "qt/program_editor.h"
 
 namespace {
 

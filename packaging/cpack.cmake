@@ -4,9 +4,9 @@
 # The library dependencies are computed by dpkg-shlibdeps (dpkg-dev) from the
 # executables themselves, so they follow whatever the build links. What the
 # executables cannot tell it is listed here by hand:
-#   - a Japanese font: the whole interface is Japanese, and platform/ asks
-#     for IPAPGothic first and Noto Sans CJK JP after it; without either the
-#     menus and the editor show boxes.
+#   - a Japanese font: the whole interface is Japanese, and the Qt backend
+#     (platform/qt/fonts.cpp) asks for IPAPGothic first and Noto Sans CJK JP
+#     after it; without either the menus and the editor show boxes.
 #   - an input method, so that Japanese can be typed into the editor: the
 #     fcitx5 Qt 6 module, or ibus, whose Qt module ships with Qt itself.
 #   - Qt's Japanese translations, so that the toolkit's own dialogs and

@@ -1,18 +1,11 @@
-// Process-wide set-up of the toolkit: the application object, its names and
+// Process-wide set-up of the backend: the application object, its names and
 // the fonts every window uses.
 #pragma once
 
 #include <memory>
 #include <string_view>
 
-class QApplication;
-class QTranslator;
-
 namespace tavlo::platform {
-
-// Maps the face the dialog templates ask for, which no Linux font answers to,
-// onto an installed Japanese proportional Gothic. Safe to call more than once.
-void installFontSubstitutes();
 
 class Application {
 public:
@@ -27,12 +20,13 @@ public:
     int run();
 
 private:
-    std::unique_ptr<QApplication> app_;
-    std::unique_ptr<QTranslator> translator_;
+    // What the backend keeps for the life of the application.
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
-// False when no window can be shown: no display to connect to and no other
-// platform chosen. The toolkit would abort there, so callers check first.
+// False when no window can be shown. The backend may abort the program when
+// asked to show one there, so callers check first.
 bool displayAvailable();
 
 }  // namespace tavlo::platform

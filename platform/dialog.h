@@ -7,7 +7,6 @@
 // ignores the cancel command keeps its dialog open.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 
 namespace tavlo::platform {
 
+// Each backend's dialog window; the interface only hands out references to it.
 class TemplateDialog;
 
 // The operations a procedure may use on its dialog's controls. Texts of
@@ -65,27 +65,6 @@ protected:
     DialogProcedure() = default;
     DialogProcedure(const DialogProcedure&) = default;
     DialogProcedure& operator=(const DialogProcedure&) = default;
-};
-
-// A dialog built from its template, initialised by its procedure and placed
-// at the top-left corner of its owner's client area, but not yet running.
-// runModalDialog runs one; benchmarks and screenshots drive one directly.
-class OpenDialog {
-public:
-    OpenDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure);
-    ~OpenDialog();
-    OpenDialog(const OpenDialog&) = delete;
-    OpenDialog& operator=(const OpenDialog&) = delete;
-
-    WindowRef window() const;
-    // Delivers a command as a click or key would.
-    void command(int id);
-    void show();
-    // Runs the dialog modally until its procedure ends it.
-    int exec();
-
-private:
-    std::unique_ptr<TemplateDialog> dialog_;
 };
 
 // Builds the dialog, runs it modally and returns the result it ended with.

@@ -1,21 +1,23 @@
 // A window or control as the run window and the shell hold it: an opaque
-// handle, so that no code outside this layer sees the toolkit's types.
+// handle, so that no code outside a backend sees its toolkit's types.
 #pragma once
 
-class QWidget;
-
 namespace tavlo::platform {
+
+// Each backend says what a native window is; outside a backend it is never
+// complete, so the handle can only be passed along.
+struct NativeWindow;
 
 class WindowRef {
 public:
     WindowRef() = default;
-    explicit WindowRef(QWidget* widget) : widget_(widget) {}
+    explicit WindowRef(NativeWindow* window) : window_(window) {}
 
-    QWidget* widget() const { return widget_; }
-    explicit operator bool() const { return widget_ != nullptr; }
+    NativeWindow* native() const { return window_; }
+    explicit operator bool() const { return window_ != nullptr; }
 
 private:
-    QWidget* widget_ = nullptr;
+    NativeWindow* window_ = nullptr;
 };
 
 }  // namespace tavlo::platform

@@ -4,7 +4,7 @@
 #include <QTextBlock>
 
 #include "desktop_shell.h"
-#include "gutter.h"
+#include "qt/gutter.h"
 
 namespace tavlo::test {
 namespace {

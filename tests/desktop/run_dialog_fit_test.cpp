@@ -11,9 +11,10 @@
 #include <QTest>
 #include <vector>
 
-#include "dialog.h"
 #include "dialogs.h"
 #include "modal.h"
+#include "open_dialog.h"
+#include "qt/qt_window.h"
 
 namespace tavlo::test {
 namespace {
@@ -45,8 +46,8 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     WidestValues procedure;
-    platform::OpenDialog opened(resources::kProgramRun, platform::WindowRef(&owner), procedure);
-    QWidget* dialog = opened.window().widget();
+    platform::OpenDialog opened(resources::kProgramRun, platform::refTo(&owner), procedure);
+    QWidget* dialog = widgetOf(opened.window());
     opened.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
 

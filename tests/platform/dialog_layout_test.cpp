@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "dialog_layout.h"
+#include "qt/dialog_layout.h"
 
 namespace tavlo::platform {
 namespace {

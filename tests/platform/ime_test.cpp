@@ -23,7 +23,7 @@
 
 #include "cp932.h"
 #include "ime_session.h"
-#include "program_editor.h"
+#include "qt/program_editor.h"
 
 namespace tavlo::test {
 namespace {

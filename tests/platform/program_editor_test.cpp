@@ -2,7 +2,7 @@
 // that go in come out, typed and pasted text stays within what CP932 and the
 // byte limit allow, undo keeps every line break's kind, and the view the
 // editor reports is the one it shows.
-#include "program_editor.h"
+#include "qt/program_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "cp932.h"
-#include "gutter.h"
+#include "qt/gutter.h"
 
 namespace tavlo::platform {
 namespace {

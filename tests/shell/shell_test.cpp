@@ -11,8 +11,8 @@
 #include <QWheelEvent>
 
 #include "dialogs.h"
-#include "gutter.h"
 #include "menu.h"
+#include "qt/gutter.h"
 #include "shell_fixture.h"
 
 namespace tavlo::test {

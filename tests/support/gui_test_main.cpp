@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QStandardPaths>
 
-#include "application.h"
+#include "qt/fonts.h"
 
 namespace {
 

@@ -12,15 +12,16 @@
 
 #include "driver.h"
 #include "modal.h"
-#include "template_dialog.h"
+#include "qt/qt_window.h"
+#include "qt/template_dialog.h"
 
 namespace tavlo::contract {
 namespace {
 
 // The one place that knows how the backend turns a handle into its widget
 // and back.
-QWidget* widgetFor(WindowRef ref) { return ref.widget(); }
-WindowRef refFor(QWidget* widget) { return WindowRef(widget); }
+QWidget* widgetFor(WindowRef ref) { return platform::widgetOf(ref); }
+WindowRef refFor(QWidget* widget) { return platform::refTo(widget); }
 
 // How long the driver waits for a dialog to become the active window before
 // it reads the keyboard focus.

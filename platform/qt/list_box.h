@@ -1,5 +1,5 @@
 // The list box of a dialog: one-line items at the positions they are given,
-// made from program text in code page 932. Internal to the platform layer
+// made from program text in code page 932. Private to the Qt backend
 // and its tests.
 #pragma once
 

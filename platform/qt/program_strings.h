@@ -1,5 +1,5 @@
 // Texts as the toolkit takes them: the UTF-8 of the resources and the
-// program's code page 932 bytes. Internal to the platform layer.
+// program's code page 932 bytes. Private to the Qt backend.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // The toolkit dialog behind Dialog: built from a template, it turns key
 // presses, clicks and close requests into commands for its procedure.
-// Internal to the platform layer and its tests.
+// Private to the Qt backend and its tests.
 #pragma once
 
 #include <QDialog>
