@@ -16,6 +16,7 @@
 
 #include "dialog.h"
 #include "dialogs.h"
+#include "qt_window.h"
 #include "run_dialog.h"
 
 namespace {
@@ -64,8 +65,8 @@ public:
           dialog_(tavlo::resources::kProgramRun, {}, procedure_)
     {
         dialog_.show();
-        (void)QTest::qWaitForWindowExposed(dialog_.window().widget());
-        button_ = dialog_.window().widget()->findChild<QWidget*>(QString::number(ids::kStepButton));
+        (void)QTest::qWaitForWindowExposed(tavlo::platform::widgetOf(dialog_.window()));
+        button_ = tavlo::platform::widgetOf(dialog_.window())->findChild<QWidget*>(QString::number(ids::kStepButton));
         QApplication::processEvents();
     }
 

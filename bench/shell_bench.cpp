@@ -8,6 +8,7 @@
 #include <QTest>
 #include <string>
 
+#include "qt_window.h"
 #include "shell.h"
 
 namespace {
@@ -26,8 +27,8 @@ struct Window {
     {
         shell.window().setEditorBytes(fullProgram());
         shell.window().show();
-        (void)QTest::qWaitForWindowExposed(shell.window().window().widget());
-        editor = shell.window().window().widget()->findChild<QPlainTextEdit*>("1000");
+        (void)QTest::qWaitForWindowExposed(tavlo::platform::widgetOf(shell.window().window()));
+        editor = tavlo::platform::widgetOf(shell.window().window())->findChild<QPlainTextEdit*>("1000");
         editor->setFocus();
         QApplication::processEvents();
     }

@@ -9,6 +9,7 @@
 
 #ifdef TAVLO_PROBE_APPLICATION
 #include "application.h"
+#include "qt_window.h"
 #include "shell.h"
 #endif
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv)
 #ifdef TAVLO_PROBE_APPLICATION
     tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
     tavlo::shell::Shell shell;
-    QWidget* window = shell.window().window().widget();
+    QWidget* window = tavlo::platform::widgetOf(shell.window().window());
     window->installEventFilter(&quit);
     shell.window().show();
     return app.run();

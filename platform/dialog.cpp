@@ -14,6 +14,7 @@
 #include "dialog_units.h"
 #include "list_box.h"
 #include "program_strings.h"
+#include "qt_window.h"
 #include "template_dialog.h"
 
 namespace tavlo::platform {
@@ -218,7 +219,7 @@ void TemplateDialog::showEvent(QShowEvent* event)
     }
 }
 
-WindowRef Dialog::window() const { return WindowRef(&dialog_); }
+WindowRef Dialog::window() const { return refTo(&dialog_); }
 
 void Dialog::setItemText(int id, std::string_view text)
 {
@@ -313,15 +314,15 @@ void Dialog::end(int result) { dialog_.endWith(result); }
 void DialogProcedure::initialize(Dialog&) {}
 
 OpenDialog::OpenDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure)
-    : dialog_(std::make_unique<TemplateDialog>(dialogTemplate, owner.widget(), procedure))
+    : dialog_(std::make_unique<TemplateDialog>(dialogTemplate, widgetOf(owner), procedure))
 {
     procedure.initialize(dialog_->handle());
-    dialog_->move(clientOrigin(owner.widget()));
+    dialog_->move(clientOrigin(widgetOf(owner)));
 }
 
 OpenDialog::~OpenDialog() = default;
 
-WindowRef OpenDialog::window() const { return WindowRef(dialog_.get()); }
+WindowRef OpenDialog::window() const { return refTo(dialog_.get()); }
 
 void OpenDialog::command(int id) { dialog_->sendCommand(id); }
 

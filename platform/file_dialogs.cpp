@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "program_strings.h"
+#include "qt_window.h"
 
 namespace tavlo::platform {
 
@@ -11,7 +12,7 @@ namespace {
 
 std::optional<FileChoice> ask(WindowRef owner, const FileDialogTexts& texts, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(owner.widget(), fromUtf8(texts.title));
+    QFileDialog dialog(widgetOf(owner), fromUtf8(texts.title));
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The filter is named as the program names it but lists every file: a

@@ -13,6 +13,7 @@
 #include "gutter.h"
 #include "program_editor.h"
 #include "program_strings.h"
+#include "qt_window.h"
 
 namespace tavlo::platform {
 
@@ -193,7 +194,7 @@ MainWindow::MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler)
 
 MainWindow::~MainWindow() = default;
 
-WindowRef MainWindow::window() const { return WindowRef(widget_.get()); }
+WindowRef MainWindow::window() const { return refTo(widget_.get()); }
 
 void MainWindow::show() { widget_->show(); }
 

@@ -2,20 +2,22 @@
 // handle, so that no code outside this layer sees the toolkit's types.
 #pragma once
 
-class QWidget;
-
 namespace tavlo::platform {
+
+// Each backend defines what a native window is; the interface never needs
+// to know, so the type stays incomplete here.
+struct NativeWindow;
 
 class WindowRef {
 public:
     WindowRef() = default;
-    explicit WindowRef(QWidget* widget) : widget_(widget) {}
+    explicit WindowRef(NativeWindow* window) : window_(window) {}
 
-    QWidget* widget() const { return widget_; }
-    explicit operator bool() const { return widget_ != nullptr; }
+    NativeWindow* native() const { return window_; }
+    explicit operator bool() const { return window_ != nullptr; }
 
 private:
-    QWidget* widget_ = nullptr;
+    NativeWindow* window_ = nullptr;
 };
 
 }  // namespace tavlo::platform

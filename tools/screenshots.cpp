@@ -15,6 +15,7 @@
 #include "dialogs.h"
 #include "menu.h"
 #include "modal.h"
+#include "qt_window.h"
 #include "shell.h"
 
 namespace {
@@ -63,7 +64,7 @@ int main(int argc, char** argv)
     }
 
     tavlo::shell::Shell shell;
-    QWidget* main = shell.window().window().widget();
+    QWidget* main = tavlo::platform::widgetOf(shell.window().window());
     shell.window().setEditorBytes(sixtyLineProgram());
     shell.window().setTitle("Tavlo Type RZ-7 - sum.txt");
     shell.window().show();

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "desktop.h"
+#include "qt_window.h"
 #include "shell.h"
 
 namespace tavlo::test {
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return outerSize() != mainWindow()->size(); }));
     }
 
-    QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(shell_->window().window().widget()); }
+    QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(platform::widgetOf(shell_->window().window())); }
     QPlainTextEdit* editor() const { return mainWindow()->findChild<QPlainTextEdit*>("1000"); }
     // As the window manager has it: the widget's own frame record lags.
     QSize outerSize() const { return mainWindow()->windowHandle()->frameGeometry().size(); }

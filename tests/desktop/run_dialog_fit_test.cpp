@@ -14,6 +14,7 @@
 #include "dialog.h"
 #include "dialogs.h"
 #include "modal.h"
+#include "qt_window.h"
 
 namespace tavlo::test {
 namespace {
@@ -45,8 +46,8 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     WidestValues procedure;
-    platform::OpenDialog opened(resources::kProgramRun, platform::WindowRef(&owner), procedure);
-    QWidget* dialog = opened.window().widget();
+    platform::OpenDialog opened(resources::kProgramRun, platform::refTo(&owner), procedure);
+    QWidget* dialog = platform::widgetOf(opened.window());
     opened.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
 

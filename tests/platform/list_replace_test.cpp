@@ -14,6 +14,7 @@
 
 #include "dialog.h"
 #include "modal.h"
+#include "qt_window.h"
 #include "templates.h"
 
 namespace tavlo::platform {
@@ -39,8 +40,8 @@ struct ShownList {
     ShownList() : open(kTemplate, WindowRef(), holder)
     {
         open.show();
-        (void)QTest::qWaitForWindowExposed(open.window().widget());
-        list = qobject_cast<QListWidget*>(test::controlOf(open.window().widget(), kList));
+        (void)QTest::qWaitForWindowExposed(widgetOf(open.window()));
+        list = qobject_cast<QListWidget*>(test::controlOf(widgetOf(open.window()), kList));
     }
     Holder holder;
     OpenDialog open;

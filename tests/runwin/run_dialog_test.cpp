@@ -16,6 +16,7 @@
 
 #include "dialogs.h"
 #include "modal.h"
+#include "qt_window.h"
 #include "run_dialog.h"
 
 namespace tavlo {
@@ -355,7 +356,7 @@ TEST(RunDialogLayout, ControlsSitWhereTheTemplateSaysWithRoomForTheNumbers)
         EXPECT_EQ(d->frameGeometry().topLeft(), owner.centralWidget()->mapToGlobal(QPoint(0, 0)));
         closeWithEscape(d);
     });
-    runwin::runProgram(platform::WindowRef(&owner), "halt", machine);
+    runwin::runProgram(platform::refTo(&owner), "halt", machine);
     EXPECT_TRUE(driver.finished());
 }
 

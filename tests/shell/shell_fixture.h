@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "modal.h"
+#include "qt_window.h"
 #include "shell.h"
 
 namespace tavlo::test {
@@ -24,7 +25,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWindow()));
     }
 
-    QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(shell_->window().window().widget()); }
+    QMainWindow* mainWindow() const { return qobject_cast<QMainWindow*>(platform::widgetOf(shell_->window().window())); }
     QPlainTextEdit* editor() const { return mainWindow()->findChild<QPlainTextEdit*>("1000"); }
     QWidget* gutter() const { return mainWindow()->findChild<QWidget*>("1001"); }
     QAction* menuAction(const QString& text) const
