@@ -4,6 +4,7 @@
 // opened.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,43 @@ TEST_F(RunDialogLogicTest, ANewRunStartsAfreshAndLeavesTheEditorTextAlone)
     }
     EXPECT_EQ(fake::messageBoxes().size(), 2u);
     EXPECT_EQ(program, "stra 0001\r\nput a\r\nhalt");
+}
+
+// A script that leaves a dialog open, or a window nobody answers, would wait
+// for ever on a real screen; here it stops the test with the reason.
+TEST_F(RunDialogLogicTest, AScriptThatCannotGoOnFailsInsteadOfWaiting)
+{
+    const struct {
+        const char* name;
+        std::string program;
+        std::function<void()> script;
+        std::string reason;
+    } cases[] = {
+        {"dialog left open", "halt", [] { fake::whenDialog(kRun).click(ids::kStepButton); },
+         "the script ran out while IDD_PROGRAM_RUN is still open"},
+        {"no answer for the box", "5", [] { fake::whenDialog(kRun).click(ids::kStepButton); },
+         "nothing scripted for message box"},
+        {"the input dialog has no close box", "get a",
+         [] {
+             fake::whenDialog(kRun).click(ids::kStepButton).escape();
+             fake::whenDialog(kInput).close();
+         },
+         "IDD_DATA_INPUT has no close box"},
+        {"another dialog expected", "halt", [] { fake::whenDialog(kInput); },
+         "IDD_PROGRAM_RUN opened where the script expected dialog IDD_DATA_INPUT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::reset();
+        c.script();
+        try {
+            run(c.program);
+            ADD_FAILURE() << "the run ended";
+        } catch (const fake::ScriptError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
+        }
+    }
+    fake::reset();
 }
 
 }  // namespace
