@@ -68,12 +68,15 @@ struct NativeWindow {
 class TemplateDialog {
 public:
     TemplateDialog(const resources::DialogTemplate& dialogTemplate, WindowRef owner, DialogProcedure& procedure);
+    // The procedure's handle points back at this dialog.
+    TemplateDialog(const TemplateDialog&) = delete;
+    TemplateDialog& operator=(const TemplateDialog&) = delete;
 
     Dialog& handle() { return handle_; }
     NativeWindow& native() { return native_; }
     const fake::DialogState& state() const { return state_; }
-    // The procedure's own calls find their control here; a missing id or a
-    // control of another kind is a fault in the program.
+    // The procedure's own calls find their control here: a missing id, or a
+    // list call on a control that is no list, is a fault in the program.
     fake::Control& control(int id, std::string_view call);
     fake::Control& listControl(int id, std::string_view call);
 
