@@ -9,6 +9,7 @@
 
 #include "cp932.h"
 #include "qt/program_editor.h"
+#include "program_text.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ struct ShownEditor {
         editor.show();
         QApplication::processEvents();
     }
-    ProgramEditor editor;
+    ProgramEditor editor{tavlo::kEditorTextLimit};
 };
 
 void decodeFullText(benchmark::State& state)
 {
-    const std::string bytes = fullText(ProgramEditor::kByteLimit);
+    const std::string bytes = fullText(tavlo::kEditorTextLimit);
     for (auto _ : state) {
         benchmark::DoNotOptimize(cp932::decode(bytes));
     }
@@ -54,7 +55,7 @@ BENCHMARK(decodeFullText)->Unit(benchmark::kMicrosecond);
 
 void encodeFullText(benchmark::State& state)
 {
-    const std::u16string text = cp932::decode(fullText(ProgramEditor::kByteLimit));
+    const std::u16string text = cp932::decode(fullText(tavlo::kEditorTextLimit));
     for (auto _ : state) {
         benchmark::DoNotOptimize(cp932::encode(text));
     }
@@ -64,7 +65,7 @@ BENCHMARK(encodeFullText)->Unit(benchmark::kMicrosecond);
 void programBytesOfFullText(benchmark::State& state)
 {
     ShownEditor shown;
-    shown.editor.setProgramBytes(fullText(ProgramEditor::kByteLimit));
+    shown.editor.setProgramBytes(fullText(tavlo::kEditorTextLimit));
     for (auto _ : state) {
         benchmark::DoNotOptimize(shown.editor.programBytes());
     }
@@ -74,7 +75,7 @@ BENCHMARK(programBytesOfFullText)->Unit(benchmark::kMicrosecond);
 void openFullText(benchmark::State& state)
 {
     ShownEditor shown;
-    const std::string bytes = fullText(ProgramEditor::kByteLimit);
+    const std::string bytes = fullText(tavlo::kEditorTextLimit);
     for (auto _ : state) {
         shown.editor.setProgramBytes(bytes);
     }
@@ -86,7 +87,7 @@ void openFullTextOfBareLfLines(benchmark::State& state)
 {
     ShownEditor shown;
     std::string bytes;
-    while (bytes.size() + 2 <= static_cast<std::size_t>(ProgramEditor::kByteLimit)) {
+    while (bytes.size() + 2 <= static_cast<std::size_t>(tavlo::kEditorTextLimit)) {
         bytes += "0\n";
     }
     for (auto _ : state) {
@@ -100,7 +101,7 @@ BENCHMARK(openFullTextOfBareLfLines)->Unit(benchmark::kMillisecond);
 void keystroke(benchmark::State& state, bool paint)
 {
     ShownEditor shown;
-    const std::string start = fullText(ProgramEditor::kByteLimit - kRoomToType);
+    const std::string start = fullText(tavlo::kEditorTextLimit - kRoomToType);
     const auto reopen = [&shown, &start] {
         shown.editor.setProgramBytes(start);
         QTextCursor middle = shown.editor.textCursor();
@@ -134,7 +135,7 @@ BENCHMARK(keystrokeWithPaint)->Unit(benchmark::kMicrosecond);
 void refusedKeystroke(benchmark::State& state)
 {
     ShownEditor shown;
-    shown.editor.setProgramBytes(fullText(ProgramEditor::kByteLimit));
+    shown.editor.setProgramBytes(fullText(tavlo::kEditorTextLimit));
     for (auto _ : state) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(&shown.editor, &press);

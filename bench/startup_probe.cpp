@@ -9,6 +9,7 @@
 
 #ifdef TAVLO_PROBE_APPLICATION
 #include "application.h"
+#include "identity.h"
 #include "qt/qt_window.h"
 #include "shell.h"
 #endif
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
 {
     QuitOnPaint quit;
 #ifdef TAVLO_PROBE_APPLICATION
-    tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
+    tavlo::platform::Application app(argc, argv, tavlo::resources::kWindowClass, tavlo::resources::kAppId);
     tavlo::shell::Shell shell;
     QWidget* window = widgetOf(shell.window().window());
     window->installEventFilter(&quit);

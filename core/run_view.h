@@ -9,6 +9,10 @@
 
 namespace tavlo {
 
+// The number requestInput gives is read from at most this many characters,
+// a minus sign included: what the input box takes.
+inline constexpr int kInputCharacters = 8;
+
 class RunView {
 public:
     virtual ~RunView() = default;

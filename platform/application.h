@@ -10,8 +10,9 @@ namespace tavlo::platform {
 class Application {
 public:
     // `className` names the application to the desktop, which groups and
-    // labels its windows by it.
-    Application(int& argc, char** argv, std::string_view className);
+    // labels its windows by it; `desktopId` names its desktop entry, through
+    // which a desktop finds its name and icon.
+    Application(int& argc, char** argv, std::string_view className, std::string_view desktopId);
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -15,8 +15,6 @@
 
 namespace tavlo::platform {
 
-// The editor never holds more bytes of code page 932 than a run and a save take.
-inline constexpr int kEditorByteLimit = 9998;
 
 class MainWindowWidget;
 
@@ -44,6 +42,8 @@ struct MainWindowSpec {
     int height;
     int editorId;
     int gutterId;
+    // The editor never holds more bytes of code page 932 than this.
+    int editorByteLimit;
     // What a screen reader calls the editor and the gutter, UTF-8.
     std::string_view editorName;
     std::string_view gutterName;

@@ -5,6 +5,7 @@
 #include "dialog.h"
 #include "dialogs.h"
 #include "program_text.h"
+#include "run_view.h"
 
 namespace tavlo::runwin {
 
@@ -12,16 +13,13 @@ namespace {
 
 namespace ids = resources::input_dialog;
 
-// A number has at most eight characters, a minus sign included.
-constexpr int kNumberBoxChars = 8;
-
 // The number accepted by the last completed input; it lives for the whole
 // process, as the dialog's value did.
 std::int32_t inputValue = 0;
 
 class DataInputProcedure final : public platform::DialogProcedure {
 public:
-    void initialize(platform::Dialog& dialog) override { dialog.limitText(ids::kNumberBox, kNumberBoxChars); }
+    void initialize(platform::Dialog& dialog) override { dialog.limitText(ids::kNumberBox, kInputCharacters); }
 
     void command(platform::Dialog& dialog, int id) override
     {

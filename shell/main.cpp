@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "application.h"
+#include "identity.h"
 #include "shell.h"
 
 int main(int argc, char** argv)
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
                      "display with: xvfb-run -a scripts/run\n");
         return 1;
     }
-    tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
+    tavlo::platform::Application app(argc, argv, tavlo::resources::kWindowClass, tavlo::resources::kAppId);
     tavlo::shell::Shell shell;
     shell.window().show();
     return app.run();

@@ -7,9 +7,6 @@
 
 namespace tavlo::shell {
 
-// What the editor holds is what a run and a save take.
-static_assert(platform::kEditorByteLimit == kEditorTextLimit);
-
 namespace {
 
 constexpr int kEditorId = 1000;
@@ -21,7 +18,9 @@ constexpr int kWindowHeight = 300;
 
 platform::MainWindowSpec windowSpec()
 {
-    return {kAppTitle, resources::kMenu, kWindowWidth, kWindowHeight, kEditorId, kGutterId, "プログラム", "行番号"};
+    // What the editor holds is what a run and a save take.
+    return {kAppTitle, resources::kMenu, kWindowWidth, kWindowHeight, kEditorId, kGutterId, kEditorTextLimit,
+            "プログラム", "行番号"};
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 namespace tavlo::shell {
 
 inline constexpr std::string_view kAppTitle = "Tavlo Type RZ-7";
-inline constexpr std::string_view kWindowClass = "TavloRZ";
 
 class Shell final : public platform::MainWindowHandler {
 public:

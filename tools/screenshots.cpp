@@ -11,6 +11,7 @@
 #include <string>
 
 #include "application.h"
+#include "identity.h"
 #include "cp932.h"
 #include "dialogs.h"
 #include "menu.h"
@@ -56,7 +57,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
+    tavlo::platform::Application app(argc, argv, tavlo::resources::kWindowClass, tavlo::resources::kAppId);
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     if (!dir.exists() && !QDir().mkpath(dir.path())) {
         std::fprintf(stderr, "tavlo-screenshots: cannot make %s\n", argv[1]);

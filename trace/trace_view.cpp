@@ -10,12 +10,6 @@
 
 namespace tavlo::trace {
 
-namespace {
-
-// The input dialog's edit box holds at most eight characters.
-constexpr std::size_t kInputBoxChars = 8;
-
-}  // namespace
 
 void TraceView::check(int result) const
 {
@@ -55,7 +49,7 @@ std::int32_t TraceView::requestInput()
     std::string kept;
     int error = 0;
     for (;;) {
-        const LineRead read = readInputLine(in_, kInputBoxChars, kept, error);
+        const LineRead read = readInputLine(in_, static_cast<std::size_t>(kInputCharacters), kept, error);
         if (read == LineRead::End) {
             throw InputExhausted("standard input is exhausted");
         }

@@ -15,7 +15,8 @@ struct Application::State {
     std::unique_ptr<QTranslator> translator;
 };
 
-Application::Application(int& argc, char** argv, std::string_view className) : state_(std::make_unique<State>())
+Application::Application(int& argc, char** argv, std::string_view className, std::string_view desktopId)
+    : state_(std::make_unique<State>())
 {
     const QString name = fromUtf8(className);
     // Set before the application object exists, so that the platform
@@ -24,7 +25,7 @@ Application::Application(int& argc, char** argv, std::string_view className) : s
     state_->app = std::make_unique<QApplication>(argc, argv);
     // On Wayland the window is tied to its desktop entry, and so to its name
     // and icon in the desktop's menus, by this id.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavlo.TavloRZ7"));
+    QGuiApplication::setDesktopFileName(fromUtf8(desktopId));
     installFontSubstitutes();
     // The interface is Japanese whatever the desktop's language, so the
     // toolkit's own dialogs and buttons speak Japanese too where Qt's

@@ -17,7 +17,6 @@
 
 namespace tavlo::platform {
 
-static_assert(ProgramEditor::kByteLimit == kEditorByteLimit);
 
 namespace {
 
@@ -91,7 +90,7 @@ public:
 
         // Both controls start with no size; the first size report places them.
         auto* client = new ClientArea(handler, this);
-        editor_ = new ProgramEditor(client);
+        editor_ = new ProgramEditor(setup.editorByteLimit, client);
         editor_->setObjectName(QString::number(setup.editorId));
         editor_->setAccessibleName(fromUtf8(setup.editorName));
         editor_->setGeometry(0, 0, 0, 0);

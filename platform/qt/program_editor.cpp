@@ -165,7 +165,7 @@ bool breaksLine(const QKeyEvent& event)
 
 }  // namespace
 
-ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent)
+ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent) : QPlainTextEdit(parent), byteLimit_(byteLimit)
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -313,8 +313,8 @@ QFont ProgramEditor::programFont()
 
 bool ProgramEditor::setProgramBytes(std::string_view bytes)
 {
-    const bool whole = bytes.size() <= static_cast<std::size_t>(kByteLimit);
-    const std::vector<EditorLine> lines = splitLines(bytes.substr(0, kByteLimit));
+    const bool whole = bytes.size() <= static_cast<std::size_t>(byteLimit_);
+    const std::vector<EditorLine> lines = splitLines(bytes.substr(0, static_cast<std::size_t>(byteLimit_)));
     QTextDocument* doc = document();
     // Opening a text is no edit to undo.
     doc->setUndoRedoEnabled(false);
@@ -370,7 +370,7 @@ bool ProgramEditor::replaceSelection(QTextCursor cursor, const TypedLines& typed
                                               : 0;
     const auto added = static_cast<int>(byteLength(lines));
     const int count = byteCount() - removed + added;
-    if (count > kByteLimit) {
+    if (count > byteLimit_) {
         QApplication::beep();
         return false;
     }
@@ -534,7 +534,7 @@ void ProgramEditor::dropEvent(QDropEvent* event)
                               ? static_cast<int>(byteCountBetween(*document(), cursor.selectionStart(),
                                                                   cursor.selectionEnd()))
                               : 0;
-        if (dropped.refusedAny || byteCount() - freed + static_cast<int>(byteLength(dropped.lines)) > kByteLimit) {
+        if (dropped.refusedAny || byteCount() - freed + static_cast<int>(byteLength(dropped.lines)) > byteLimit_) {
             QApplication::beep();
             QDragLeaveEvent leave;
             QPlainTextEdit::dragLeaveEvent(&leave);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "application.h"
+#include "identity.h"
 #include "shell.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,6 @@ int main(int argc, char** argv)
     // What the toolkit remembers (the file dialogs' last folder, say) goes to
     // a test location, never into the settings of the user running the tests.
     QStandardPaths::setTestModeEnabled(true);
-    tavlo::platform::Application app(argc, argv, tavlo::shell::kWindowClass);
+    tavlo::platform::Application app(argc, argv, tavlo::resources::kWindowClass, tavlo::resources::kAppId);
     return RUN_ALL_TESTS();
 }

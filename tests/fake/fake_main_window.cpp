@@ -17,6 +17,7 @@ MainWindowWidget::MainWindowWidget(const MainWindowSpec& setup, MainWindowHandle
       menu(setup.menu.commands.begin(), setup.menu.commands.end()),
       editorId(setup.editorId),
       gutterId(setup.gutterId),
+      editorByteLimit(setup.editorByteLimit),
       handler(windowHandler),
       initialWidth_(setup.width),
       initialHeight_(setup.height)
@@ -113,7 +114,7 @@ void MainWindow::setEditorBytes(std::string_view bytes)
 {
     write("main setEditorBytes(" + bytesInQuotes(bytes.substr(0, 40)) + (bytes.size() > 40 ? "...)" : ")"));
     // The editor holds no more than its limit, and a new text starts at its top.
-    widget_->editorBytes = bytes.substr(0, static_cast<std::size_t>(kEditorByteLimit));
+    widget_->editorBytes = bytes.substr(0, static_cast<std::size_t>(widget_->editorByteLimit));
     widget_->firstVisibleLine = 0;
 }
 

@@ -124,6 +124,7 @@ public:
     bool shown = false;
     int editorId;
     int gutterId;
+    int editorByteLimit;
     std::map<int, Geometry> controls;
     std::string editorBytes;
     std::string gutterText;

@@ -10,11 +10,10 @@ every size, each a PNG of that size.
 The validators (desktop-file-validate, appstreamcli) check the formats; this
 checks that the pieces fit together and fit the program, which they cannot.
 
-Usage: check_tree.py PREFIX APP_ID VERSION WINDOW_CLASS_HEADER
+Usage: check_tree.py PREFIX APP_ID VERSION WINDOW_CLASS
 Prints every problem found and exits 1 if there was any."""
 
 import os
-import re
 import shutil
 import stat
 import struct
@@ -112,15 +111,6 @@ def read_desktop_entry(path):
             if group == "Desktop Entry":
                 entries[key.strip()] = value.strip()
     return entries
-
-
-def window_class(header):
-    with open(header, encoding="utf-8") as f:
-        match = re.search(r'kWindowClass\s*=\s*"([^"]+)"', f.read())
-    if match is None:
-        problem(f"{header}: kWindowClass not found, cannot check StartupWMClass")
-        return None
-    return match.group(1)
 
 
 def check_desktop_entry(prefix, app_id, wm_class):
@@ -225,10 +215,10 @@ def check_icons(prefix, app_id):
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
-    prefix, app_id, version, header = sys.argv[1:]
+    prefix, app_id, version, wm_class = sys.argv[1:]
     check_file_list(prefix, app_id)
     check_executables(prefix)
-    entry = check_desktop_entry(prefix, app_id, window_class(header))
+    entry = check_desktop_entry(prefix, app_id, wm_class)
     check_metainfo(prefix, app_id, version, entry)
     check_icons(prefix, app_id)
     for message in problems:

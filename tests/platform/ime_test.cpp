@@ -24,6 +24,7 @@
 #include "cp932.h"
 #include "ime_session.h"
 #include "qt/program_editor.h"
+#include "program_text.h"
 
 namespace tavlo::test {
 namespace {
@@ -102,10 +103,10 @@ protected:
 std::string fullText()
 {
     std::string text;
-    for (int line = 0; text.size() < ProgramEditor::kByteLimit; ++line) {
+    for (int line = 0; text.size() < kEditorTextLimit; ++line) {
         text += "line " + std::to_string(line) + "\r\n";
     }
-    return text.substr(0, ProgramEditor::kByteLimit);
+    return text.substr(0, kEditorTextLimit);
 }
 
 class RealInputMethodTest : public ::testing::Test {
@@ -172,7 +173,7 @@ protected:
     }
 
     Composition composition;
-    ProgramEditor editor;
+    ProgramEditor editor{kEditorTextLimit};
 };
 
 TEST_F(RealInputMethodTest, ConvertedTextGoesInAsItsBytes)

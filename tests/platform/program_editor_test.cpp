@@ -26,6 +26,7 @@
 
 #include "cp932.h"
 #include "qt/gutter.h"
+#include "program_text.h"
 
 namespace tavlo::platform {
 namespace {
@@ -115,7 +116,7 @@ protected:
         settle();
     }
 
-    ProgramEditor editor;
+    ProgramEditor editor{kEditorTextLimit};
 };
 
 TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
@@ -123,7 +124,7 @@ TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
     std::mt19937 random(kRandomSeed);
     std::uniform_int_distribution<int> kind(0, 3);
     std::uniform_int_distribution<int> anyByte(1, 255);
-    std::uniform_int_distribution<int> length(0, ProgramEditor::kByteLimit);
+    std::uniform_int_distribution<int> length(0, kEditorTextLimit);
     std::vector<std::string> texts = {
         "",
         "\r\n",
@@ -150,10 +151,10 @@ TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
 
 TEST_F(ProgramEditorTest, KeepsOnlyTheFirstBytesOfAnOverlongText)
 {
-    std::string bytes(ProgramEditor::kByteLimit - 1, 'a');
+    std::string bytes(kEditorTextLimit - 1, 'a');
     bytes += "\r\nbc";
     EXPECT_FALSE(editor.setProgramBytes(bytes));
-    EXPECT_EQ(editor.programBytes(), bytes.substr(0, ProgramEditor::kByteLimit));
+    EXPECT_EQ(editor.programBytes(), bytes.substr(0, kEditorTextLimit));
 }
 
 TEST_F(ProgramEditorTest, TypingAndComposingGiveTheirBytes)
@@ -367,7 +368,7 @@ TEST_F(ProgramEditorTest, CopyCarriesPlaceholdersAndBreakKindsToAnyEditor)
     EXPECT_EQ(copied->text().count(QLatin1Char('\n')), 3);
     EXPECT_EQ(copied->text().count(QLatin1Char('\r')), 0);
 
-    ProgramEditor other;
+    ProgramEditor other{kEditorTextLimit};
     other.paste();
     EXPECT_EQ(other.programBytes(), bytes);
     // Without the bytes, the placeholders are characters CP932 cannot hold.
@@ -377,7 +378,7 @@ TEST_F(ProgramEditorTest, CopyCarriesPlaceholdersAndBreakKindsToAnyEditor)
 
 TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
 {
-    const std::string full = numberedLines(2000).substr(0, ProgramEditor::kByteLimit);
+    const std::string full = numberedLines(2000).substr(0, kEditorTextLimit);
     editor.setProgramBytes(full);
     moveTo(editor, 5, 2);
     QTest::keyClicks(&editor, "x");
@@ -387,15 +388,15 @@ TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
     // A replaced selection makes room for what replaces it.
     selectTo(editor, 5, 4);
     commit(editor, QString::fromUtf8("あ"));
-    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit);
+    EXPECT_EQ(editor.byteCount(), kEditorTextLimit);
 
-    const std::string roomForEight = full.substr(0, ProgramEditor::kByteLimit - 8);
+    const std::string roomForEight = full.substr(0, kEditorTextLimit - 8);
     editor.setProgramBytes(roomForEight);
     moveTo(editor, 1, 0);
     pastePlainText(editor, QStringLiteral("0123\n567"));
     EXPECT_EQ(editor.programBytes(), roomForEight);
     pastePlainText(editor, QStringLiteral("01\n4567"));
-    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit);
+    EXPECT_EQ(editor.byteCount(), kEditorTextLimit);
 
     // A drop is an insertion like any other, and one that cannot go in
     // whole is not accepted, so that a move never loses text at its source.
@@ -404,7 +405,7 @@ TEST_F(ProgramEditorTest, NeverGrowsPastTheByteLimit)
     EXPECT_FALSE(dropPlainText(editor, QString::fromUtf8("d\U0001F600")));
     EXPECT_EQ(editor.programBytes(), roomForEight);
     EXPECT_TRUE(dropPlainText(editor, QStringLiteral("d\ne")));
-    EXPECT_EQ(editor.byteCount(), ProgramEditor::kByteLimit - 4);
+    EXPECT_EQ(editor.byteCount(), kEditorTextLimit - 4);
     EXPECT_NE(editor.programBytes().find("d\r\ne"), std::string::npos);
 }
 
@@ -488,7 +489,7 @@ TEST_F(ProgramEditorTest, TypedAndComposedTextWithACharacterCp932LacksIsRefusedW
 TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGoesIn)
 {
     const std::string kanji = utf8ToCp932("日本語");
-    const std::string full = numberedLines(2000).substr(0, ProgramEditor::kByteLimit);
+    const std::string full = numberedLines(2000).substr(0, kEditorTextLimit);
     const struct {
         const char* name;
         std::string start;
@@ -497,7 +498,7 @@ TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGo
         bool goesIn;
     } kCases[] = {
         {"fits", "line 0\nline 1\r\n", true, true},
-        {"exactly fills the editor", full.substr(0, ProgramEditor::kByteLimit - 3), true, true},
+        {"exactly fills the editor", full.substr(0, kEditorTextLimit - 3), true, true},
         {"too long for the editor", full, true, false},
         {"cancelled", "line 0\nline 1\r\n", false, false},
     };
@@ -862,7 +863,7 @@ TEST(Gutter, ParsesRowsForPaintingAndForScreenReaders)
 TEST(Gutter, PaintsEachRowOnTheEditorsPixelRows)
 {
     QWidget window;
-    ProgramEditor editor(&window);
+    ProgramEditor editor(kEditorTextLimit, &window);
     Gutter gutter(&window);
     gutter.setFont(editor.font());
     editor.setCursorWidth(0);
