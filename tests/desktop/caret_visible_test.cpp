@@ -42,8 +42,8 @@ TEST_F(CaretVisibleTest, EnterOnTheBottomRowAtTheEndOfTheTextScrollsTheNewLineIn
         const int lines = editor()->document()->blockCount();
         pressKeys(QString::fromLatin1(keys));
         ASSERT_TRUE(waitUntil([&] { return editor()->document()->blockCount() > lines; }));
-        EXPECT_TRUE(waitUntil([this] { return caretLineVisible(); }, 1000)) << "the caret is out of sight";
-        EXPECT_TRUE(waitUntil([this] { return firstGutterNumber() == firstVisibleLine(); }, 1000))
+        EXPECT_TRUE(waitUntil([this] { return caretLineVisible(); })) << "the caret is out of sight";
+        EXPECT_TRUE(waitUntil([this] { return firstGutterNumber() == firstVisibleLine(); }))
             << firstGutterNumber() << " numbers line " << firstVisibleLine();
     }
 }

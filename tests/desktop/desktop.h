@@ -17,6 +17,6 @@ void typeText(const QString& text);
 // Moves the pointer to a point on the screen and clicks a button there.
 void clickAt(QPoint global, int button = 1);
 // Lets the toolkit work until the condition holds or `timeoutMs` passes.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
 
 }  // namespace tavlo::test

@@ -24,7 +24,7 @@ protected:
     {
         shell_ = std::make_unique<shell::Shell>();
         shell_->window().show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow(), 20000));
         // The window manager has framed the window once the frame shows
         // around the inside.
         ASSERT_TRUE(waitUntil([this] { return outerSize() != mainWindow()->size(); }));

@@ -48,7 +48,7 @@ TEST_F(DesktopShellTest, FileDialogsAndTheOverwriteQuestionAreJapanese)
     file.close();
     shell_->window().setEditorBytes("halt");
 
-    ModalDriver driver(10000);
+    ModalDriver driver;
     driver.expect("QFileDialog", {}, [](QWidget* dialog) {
         expectJapaneseButtonsAndLabels(dialog);
         qobject_cast<QDialog*>(dialog)->reject();

@@ -24,21 +24,23 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return QApplication::focusWidget() == editor(); }));
     }
 
-    // Types a letter and says whether the editor took it.
-    bool editorTakesTyping()
+    // Types a letter and says whether the editor took it. A letter that
+    // should arrive is waited for as long as a loaded machine may need; one
+    // that should not is given a moment.
+    bool editorTakesTyping(bool expected)
     {
         const std::string before = shell_->window().editorBytes();
         typeText(QStringLiteral("x"));
-        return waitUntil([&] { return shell_->window().editorBytes() != before; }, 1500);
+        return waitUntil([&] { return shell_->window().editorBytes() != before; }, expected ? 15000 : 1500);
     }
 };
 
 TEST_F(KeyboardFocusTest, TheEditorHasNoFocusAtStartAndTakesItWhenClicked)
 {
     EXPECT_NE(QApplication::focusWidget(), editor());
-    EXPECT_FALSE(editorTakesTyping());
+    EXPECT_FALSE(editorTakesTyping(false));
     clickIntoEditor();
-    EXPECT_TRUE(editorTakesTyping());
+    EXPECT_TRUE(editorTakesTyping(true));
 }
 
 // Each way to a command that opens a dialog, closed again with Escape.
@@ -72,7 +74,7 @@ TEST_F(KeyboardFocusTest, EveryRouteToACommandLeavesTheFocusWhereItWas)
         for (const Route& route : routes) {
             SCOPED_TRACE(std::string(route.name) + (editorFocused ? ", editor focused" : ", nothing focused"));
             QWidget* before = QApplication::focusWidget();
-            ModalDriver driver(8000);
+            ModalDriver driver;
             bool opened = false;
             driver.expect(route.dialogClass, {}, [&opened](QWidget*) {
                 opened = true;
@@ -82,10 +84,10 @@ TEST_F(KeyboardFocusTest, EveryRouteToACommandLeavesTheFocusWhereItWas)
             EXPECT_TRUE(waitUntil([&] { return driver.finished(); })) << "no dialog came or it stayed open";
             EXPECT_TRUE(opened);
             EXPECT_TRUE(waitUntil([this] { return QApplication::activeWindow() == mainWindow(); }));
-            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == before; }, 1000))
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == before; }))
                 << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
                                                                : "nothing");
-            EXPECT_EQ(editorTakesTyping(), editorFocused);
+            EXPECT_EQ(editorTakesTyping(editorFocused), editorFocused);
         }
     }
 }

@@ -21,6 +21,9 @@ namespace {
 
 namespace ids = resources::run_dialog;
 
+// Only a failing test waits this long; a loaded machine can be slow to map a window.
+constexpr int kShowTimeoutMs = 20000;
+
 class WidestValues final : public platform::DialogProcedure {
 public:
     void initialize(platform::Dialog& dialog) override
@@ -44,12 +47,12 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
     owner.setCentralWidget(new QWidget);
     owner.resize(400, 300);
     owner.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kShowTimeoutMs));
     WidestValues procedure;
     platform::OpenDialog opened(resources::kProgramRun, platform::refTo(&owner), procedure);
     QWidget* dialog = widgetOf(opened.window());
     opened.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kShowTimeoutMs));
 
     const auto& controls = resources::kProgramRun.controls;
     // Each template control's widget: by its id, or else by its text.

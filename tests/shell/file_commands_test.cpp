@@ -85,7 +85,7 @@ protected:
     const QString kOpenTitle = QStringLiteral("Tavloのソースファイルを選択して下さい。");
     const QString kSaveTitle = QStringLiteral("保存先を選択して下さい。");
     fs::path dir_;
-    ModalDriver driver_{8000};
+    ModalDriver driver_;
 };
 
 TEST_F(FileCommandsTest, OpenLoadsTheBytesAsTheyAreAndNamesTheFile)

@@ -64,7 +64,7 @@ TEST_F(ShellTest, EditorAndGutterFollowEverySizeOfTheClientArea)
 
 TEST_F(ShellTest, MenuCommandsDispatchByIdAndOthersDoNothing)
 {
-    ModalDriver driver(8000);
+    ModalDriver driver;
     QStringList titles;
     auto cancel = [&titles](QWidget* w) {
         titles << w->windowTitle();

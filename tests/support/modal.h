@@ -20,8 +20,9 @@ public:
     using Script = std::function<void(QWidget* dialog)>;
 
     // After `timeoutMs` every open dialog is closed so that the test fails
-    // instead of hanging.
-    explicit ModalDriver(int timeoutMs = 10000);
+    // instead of hanging. It only bounds a failing test, so it is generous:
+    // a loaded machine (the sanitizer build beside the fuzzers) is slow.
+    explicit ModalDriver(int timeoutMs = 30000);
     ~ModalDriver() override;
 
     // Queues a script for the next modal widget that inherits `className`
