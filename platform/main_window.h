@@ -35,7 +35,7 @@ protected:
     MainWindowHandler& operator=(const MainWindowHandler&) = default;
 };
 
-struct MainWindowSpec {
+struct MainWindowSetup {
     std::string_view title;  // UTF-8
     const resources::MenuTemplate& menu;
     int width;  // the initial outer size, which is also the smallest
@@ -57,7 +57,7 @@ struct EditorView {
 
 class MainWindow {
 public:
-    MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler);
+    MainWindow(const MainWindowSetup& setup, MainWindowHandler& handler);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;

@@ -1,6 +1,5 @@
 #include "shell.h"
 
-#include "dialogs.h"
 #include "gutter_text.h"
 #include "menu.h"
 #include "run_dialog.h"
@@ -16,7 +15,7 @@ constexpr int kGutterId = 1001;
 constexpr int kWindowWidth = 400;
 constexpr int kWindowHeight = 300;
 
-platform::MainWindowSpec windowSpec()
+platform::MainWindowSetup windowSetup()
 {
     // What the editor holds is what a run and a save take.
     return {kAppTitle, resources::kMenu, kWindowWidth, kWindowHeight, kEditorId, kGutterId, kEditorTextLimit,
@@ -25,7 +24,7 @@ platform::MainWindowSpec windowSpec()
 
 }  // namespace
 
-Shell::Shell() : machine_(std::make_unique<MachineState>()), window_(windowSpec(), *this) {}
+Shell::Shell() : machine_(std::make_unique<MachineState>()), window_(windowSetup(), *this) {}
 
 Shell::~Shell() = default;
 

@@ -62,7 +62,7 @@ QString literalTitle(std::string_view title)
 
 class MainWindowWidget : public QMainWindow {
 public:
-    MainWindowWidget(const MainWindowSpec& setup, MainWindowHandler& handler)
+    MainWindowWidget(const MainWindowSetup& setup, MainWindowHandler& handler)
         : outerSize_(setup.width, setup.height), editorId_(setup.editorId), gutterId_(setup.gutterId)
     {
         setWindowTitle(literalTitle(setup.title));
@@ -186,7 +186,7 @@ private:
     FrameWatch frameWatch_{*this, [this] { followFrame(); }};
 };
 
-MainWindow::MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler)
+MainWindow::MainWindow(const MainWindowSetup& setup, MainWindowHandler& handler)
     : widget_(std::make_unique<MainWindowWidget>(setup, handler))
 {
 }

@@ -1,6 +1,5 @@
 #include "program_editor.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 // carries its kind (CR LF or a bare LF) in its character format, where the
 // undo history keeps it. Text a user types,
 // pastes, drops or composes goes through one insertion path, which keeps the
-// text within byteLimit() bytes and to characters CP932 can hold. What a user
+// text within its byte limit and to characters CP932 can hold. What a user
 // typed or chose in an input method goes in whole or not at all; a paste
 // leaves out only the characters CP932 cannot hold.
 //
@@ -43,15 +43,13 @@ public:
     // The editor never holds more than `byteLimit` bytes.
     explicit ProgramEditor(int byteLimit, QWidget* parent = nullptr);
 
-    int byteLimit() const { return byteLimit_; }
-
     // The fixed-pitch Japanese font whose rows all have one height; the
     // editor starts with it and its gutter should use it too.
     static QFont programFont();
 
     // Replaces everything, as opening a file does, and starts the undo
-    // history afresh. Bytes past byteLimit() are left out, and the answer is
-    // then false; the first byteLimit() bytes are kept exactly.
+    // history afresh. Bytes past the byte limit are left out, and the answer is
+    // then false; the bytes up to the limit are kept exactly.
     bool setProgramBytes(std::string_view bytes);
     // Exactly the bytes the editor's text stands for.
     std::string programBytes() const;
@@ -59,7 +57,7 @@ public:
 
     // Replaces the selection by `text` as if typed: the path of every key
     // and input-method commit. Refuses the whole insertion, with a beep, when
-    // the text would grow past byteLimit() or holds a character CP932 cannot
+    // the text would grow past the byte limit or holds a character CP932 cannot
     // hold. True when it went in.
     bool insertTypedText(QStringView text);
 

@@ -1,6 +1,5 @@
 // Real keys that move the caret off the bottom of the editor: the caret's
 // line scrolls into view and the gutter numbers what is shown.
-#include <QScrollBar>
 #include <QTextBlock>
 
 #include "desktop_shell.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dialogs.h"
-#include "modal.h"
 #include "open_dialog.h"
 #include "qt/qt_window.h"
 

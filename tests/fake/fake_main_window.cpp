@@ -12,7 +12,7 @@ using fake::detail::inQuotes;
 using fake::detail::bytesInQuotes;
 using fake::detail::write;
 
-MainWindowWidget::MainWindowWidget(const MainWindowSpec& setup, MainWindowHandler& windowHandler)
+MainWindowWidget::MainWindowWidget(const MainWindowSetup& setup, MainWindowHandler& windowHandler)
     : title(setup.title),
       menu(setup.menu.commands.begin(), setup.menu.commands.end()),
       editorId(setup.editorId),
@@ -79,7 +79,7 @@ void MainWindowWidget::scrollTo(int firstLine)
     handler.editorViewChanged();
 }
 
-MainWindow::MainWindow(const MainWindowSpec& setup, MainWindowHandler& handler)
+MainWindow::MainWindow(const MainWindowSetup& setup, MainWindowHandler& handler)
     : widget_(std::make_unique<MainWindowWidget>(setup, handler))
 {
 }

@@ -104,7 +104,7 @@ private:
 
 class MainWindowWidget {
 public:
-    MainWindowWidget(const MainWindowSpec& setup, MainWindowHandler& windowHandler);
+    MainWindowWidget(const MainWindowSetup& setup, MainWindowHandler& windowHandler);
     ~MainWindowWidget();
     MainWindowWidget(const MainWindowWidget&) = delete;
     MainWindowWidget& operator=(const MainWindowWidget&) = delete;

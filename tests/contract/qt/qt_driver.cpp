@@ -7,7 +7,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
-#include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include "driver.h"
