@@ -34,6 +34,11 @@ public:
     // Limits the number of characters an edit box accepts.
     void limitText(int id, int characters);
 
+    // A list box's own operations: insertion at a position, deletion,
+    // emptying and the count. The run window inserts only; the others stay
+    // because they are what a list box is (every backend's list box offers
+    // them), and the contract tests pin them down and define the one-go
+    // replacement below by them.
     void insertListItem(int id, int index, std::string_view programBytes);
     void deleteListItem(int id, int index);
     void clearList(int id);
