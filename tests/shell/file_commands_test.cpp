@@ -16,6 +16,7 @@
 
 #include "menu.h"
 #include "shell_fixture.h"
+#include "scratch_folder.h"
 
 namespace tavlo::test {
 namespace {
@@ -25,28 +26,8 @@ namespace menu = resources::menu;
 
 class FileCommandsTest : public ShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        char pattern[] = "/tmp/tavlo-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path write(const std::string& name, const std::string& bytes) const
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    fs::path write(const std::string& name, const std::string& bytes) const { return scratch_.write(name, bytes); }
+    static std::string read(const fs::path& path) { return readBytes(path); }
     // The caption as the desktop shows it.
     std::string title() const { return mainWindow()->windowHandle()->title().toStdString(); }
 
@@ -84,7 +65,8 @@ protected:
 
     const QString kOpenTitle = QStringLiteral("Tavloのソースファイルを選択して下さい。");
     const QString kSaveTitle = QStringLiteral("保存先を選択して下さい。");
-    fs::path dir_;
+    ScratchFolder scratch_{"tavlo-files"};
+    const fs::path& dir_ = scratch_.path();
     ModalDriver driver_;
 };
 

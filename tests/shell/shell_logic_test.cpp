@@ -14,6 +14,7 @@
 #include "fake_platform.h"
 #include "menu.h"
 #include "shell.h"
+#include "scratch_folder.h"
 
 namespace tavlo {
 namespace {
@@ -37,31 +38,16 @@ protected:
         fake::reset();
         shell_ = std::make_unique<shell::Shell>();
         shell_->window().show();
-        char pattern[] = "/tmp/tavlo-fake-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
     }
     void TearDown() override
     {
         EXPECT_EQ(fake::unusedAnswers(), 0u) << "a scripted window never opened";
         shell_.reset();
-        fs::remove_all(dir_);
     }
 
     platform::MainWindowWidget& window() const { return fake::mainWindow(); }
-    fs::path write(const std::string& name, const std::string& bytes) const
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string read(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    fs::path write(const std::string& name, const std::string& bytes) const { return scratch_.write(name, bytes); }
+    static std::string read(const fs::path& path) { return test::readBytes(path); }
     void open(const fs::path& path)
     {
         fake::chooseFile(FileDialogKind::Open, path.string());
@@ -69,7 +55,8 @@ protected:
     }
 
     std::unique_ptr<shell::Shell> shell_;
-    fs::path dir_;
+    test::ScratchFolder scratch_{"tavlo-fake-files"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(ShellLogicTest, StartsWithItsCaptionMenuAndAnEmptyEditor)

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,28 +49,7 @@ struct TraceRun {
 
 class TraceTool : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/tavlo-trace-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path write(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    static std::string slurp(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
+    fs::path write(const std::string& name, const std::string& bytes) { return scratch_.write(name, bytes); }
 
     // Runs the tool with `args` on `input`; its standard output goes to
     // `out` when given, else to a file that is read back.
@@ -90,12 +71,13 @@ protected:
         const int status = std::system(command.c_str());
         TraceRun result;
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = slurp(dir_ / "out.txt");
-        result.err = slurp(dir_ / "err.txt");
+        result.out = tavlo::test::readBytes(dir_ / "out.txt");
+        result.err = tavlo::test::readBytes(dir_ / "err.txt");
         return result;
     }
 
-    fs::path dir_;
+    tavlo::test::ScratchFolder scratch_{"tavlo-trace-test"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(TraceTool, PrintsEveryViewCallInOrder)
@@ -255,7 +237,7 @@ TEST_F(TraceTool, OutputThatCannotBeWrittenIsAFailureOfItsOwn)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 5);
-    EXPECT_EQ(slurp(dir_ / "err.txt"), "tavlo-trace: cannot write standard output: Broken pipe\n");
+    EXPECT_EQ(tavlo::test::readBytes(dir_ / "err.txt"), "tavlo-trace: cannot write standard output: Broken pipe\n");
 }
 
 TEST_F(TraceTool, AGetAnswerOfAnyLengthCostsNoMemory)
