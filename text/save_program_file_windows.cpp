@@ -20,6 +20,10 @@ constexpr std::size_t kTempRandomLength = 8;
 constexpr std::wstring_view kTempRandomAlphabet = L"abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::wstring_view kTempSuffix = L".tmp";
 constexpr std::wstring_view kFolderSeparators = L"/\\:";
+// The attributes a replacement takes over from the file it replaces; a
+// read-only file is never replaced.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 WriteResult failure(std::string error) { return WriteResult{false, std::move(error)}; }
 
@@ -247,6 +251,10 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         temp.keep();
         return WriteResult{true, {}};
     }
+
+    // ReplaceFileW carries the old file's attributes over; Wine does not,
+    // and giving them first makes no difference where it does.
+    ::SetFileAttributesW(temp.path().c_str(), attributes & kKeptAttributes);
 
     // With a backup name, every failure of ReplaceFileW leaves the old
     // content under a name: its own, or the backup's when the new file could

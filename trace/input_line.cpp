@@ -12,7 +12,7 @@ int nextByte(std::FILE* in)
 #ifdef _WIN32
     return _getc_nolock(in);
 #else
-    return nextByte(in);
+    return getc_unlocked(in);
 #endif
 }
 
