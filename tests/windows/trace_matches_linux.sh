@@ -16,6 +16,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$examples"/*.txt "$work"/
 cd "$work"
+# Wine turns arguments and names into UTF-16 from the locale's encoding.
+export LC_ALL=C.UTF-8
 
 # Programs that reach the corners: every register stored and read back, get
 # fed CR LF lines, a lone CR, a Ctrl-Z byte and text after it (a text-mode
@@ -28,6 +30,7 @@ printf 'stra 0002\r\nhalt\nold\r\n' >listing.txt
 printf '\x81\x40\xff\r\r\n\x80halt\n' >bytes.txt
 printf 'halt\0ignored' >zero.txt
 printf 'jmp 0000' >loop.txt
+printf 'put a\nhalt' >'プログラム-é.txt'
 head -c 9999 /dev/zero | tr '\0' h >too-large.txt
 printf 'halt%9994s' '' >just-fits.txt
 printf '12\r\n-5\r\n7\r\n3\n1\n' >numbers.in
@@ -57,6 +60,8 @@ add empty.in "--max-steps=0 loop.txt"
 add empty.in "too-large.txt"
 add empty.in "just-fits.txt"
 add empty.in "missing.txt"
+add empty.in "プログラム-é.txt"
+add empty.in "欠けている.txt"
 add empty.in "--bad-option store.txt"
 add empty.in "--max-steps x store.txt"
 add empty.in "--max-steps 99999999999999999999 store.txt"
