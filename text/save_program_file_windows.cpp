@@ -19,6 +19,10 @@ constexpr std::size_t kTempStemLimit = 200;
 constexpr std::size_t kTempRandomLength = 8;
 constexpr std::wstring_view kTempRandomAlphabet = L"abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::wstring_view kTempSuffix = L".tmp";
+// The old file while ReplaceFileW puts the new one in its place. It is not
+// named like a temporary file, so that no other save ever removes it: when
+// a save fails at the wrong moment, it holds the only copy of the old text.
+constexpr std::wstring_view kBackupSuffix = L".old";
 constexpr std::wstring_view kFolderSeparators = L"/\\:";
 // The attributes a replacement takes over from the file it replaces; a
 // read-only file is never replaced.
@@ -45,7 +49,8 @@ std::wstring tempStem(const std::wstring& name)
     return L"." + name.substr(0, cut) + L"-";
 }
 
-std::wstring candidateName(const std::wstring& folder, const std::wstring& stem)
+std::wstring candidateName(const std::wstring& folder, const std::wstring& stem,
+                           std::wstring_view suffix = kTempSuffix)
 {
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, kTempRandomAlphabet.size() - 1);
@@ -53,7 +58,7 @@ std::wstring candidateName(const std::wstring& folder, const std::wstring& stem)
     for (wchar_t& c : letters) {
         c = kTempRandomAlphabet[pick(generator)];
     }
-    return folder + stem + letters + std::wstring(kTempSuffix);
+    return folder + stem + letters + std::wstring(suffix);
 }
 
 bool isTemporaryName(std::wstring_view entry, std::wstring_view stem)
@@ -259,7 +264,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     // With a backup name, every failure of ReplaceFileW leaves the old
     // content under a name: its own, or the backup's when the new file could
     // not take the name after the old one had left it.
-    const std::wstring backup = candidateName(folder, stem);
+    const std::wstring backup = candidateName(folder, stem, kBackupSuffix);
     if (::ReplaceFileW(target.c_str(), temp.path().c_str(), backup.c_str(), 0, nullptr, nullptr) == 0) {
         const DWORD error = ::GetLastError();
         std::string message = "cannot replace " + shown + ": " + windowsReason(error);
@@ -271,8 +276,8 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         return failure(std::move(message));
     }
     temp.keep();
-    // The save has succeeded by then; a backup that stays is removed by the
-    // next save as a stale temporary file.
+    // The save has succeeded by then, whether or not the old file can be
+    // deleted.
     ::DeleteFileW(backup.c_str());
     return WriteResult{true, {}};
 }
