@@ -174,6 +174,34 @@ std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const st
     return {};
 }
 
+// Replaces `path` by the full name of the file it leads to through links.
+// A link that leads nowhere cannot be followed this way; its error is
+// returned.
+DWORD resolveLinks(std::wstring& path)
+{
+    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        return ::GetLastError();
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return ::GetLastError();
+        }
+        // A name that does not fit comes back as the size it needs.
+        if (length < final.size()) {
+            final.resize(length);
+            path = std::move(final);
+            return ERROR_SUCCESS;
+        }
+        final.resize(length);
+    }
+}
+
 }  // namespace
 
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
@@ -193,7 +221,21 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     if (!wide) {
         return failure("the file name " + shown + " is not UTF-8");
     }
-    const std::wstring& target = *wide;
+    std::wstring target = *wide;
+    if (std::size_t last = target.find_last_of(kFolderSeparators);
+        last != std::wstring::npos && last + 1 == target.size()) {
+        return failure(shown + " names a folder, not a file");
+    }
+    DWORD attributes = ::GetFileAttributesW(target.c_str());
+    // A symbolic link stays as it is: the file it leads to is saved. Every
+    // existing file is asked for its final name, since a link need not say
+    // that it is one (Wine shows the host's links as plain files).
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (const DWORD error = resolveLinks(target); error != ERROR_SUCCESS) {
+            return failure("cannot follow the link " + shown + ": " + windowsReason(error));
+        }
+        attributes = ::GetFileAttributesW(target.c_str());
+    }
     const std::size_t separator = target.find_last_of(kFolderSeparators);
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
     const std::wstring name = target.substr(folder.size());
@@ -201,7 +243,6 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         return failure(shown + " names a folder, not a file");
     }
 
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
     bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (replacing) {
         if (std::string refusal = refusalOfTarget(target, attributes, shown); !refusal.empty()) {

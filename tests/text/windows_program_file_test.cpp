@@ -192,3 +192,28 @@ TEST_F(WindowsProgramFile, ReplacedFileKeepsItsAttributesAndStaleTemporariesGo)
 
 }  // namespace
 }  // namespace tavlo::text
+
+namespace tavlo::text {
+namespace {
+
+TEST_F(WindowsProgramFile, SaveThroughLinkUpdatesTheLinkedFile)
+{
+    const fs::path file = folder_ / "real.txt";
+    const fs::path link = folder_ / "link.txt";
+    writeRaw(file, "old");
+    const auto isLink = [&link] {
+        const DWORD attributes = ::GetFileAttributesW(link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    };
+    // Creating links takes a privilege on Windows, and Wine only pretends to.
+    if (::CreateSymbolicLinkW(link.c_str(), L"real.txt", 0) == 0 || !isLink()) {
+        GTEST_SKIP() << "no symbolic links here";
+    }
+    const WriteResult saved = writeProgramFile(utf8(link), "new");
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(readRaw(file), "new");
+    EXPECT_TRUE(isLink());
+}
+
+}  // namespace
+}  // namespace tavlo::text
