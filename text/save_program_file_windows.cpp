@@ -300,7 +300,9 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
 
     // ReplaceFileW carries the old file's attributes over; Wine does not,
     // and giving them first makes no difference where it does.
-    ::SetFileAttributesW(temp.path().c_str(), attributes & kKeptAttributes);
+    if (const DWORD kept = attributes & kKeptAttributes; kept != 0) {
+        ::SetFileAttributesW(temp.path().c_str(), kept);
+    }
 
     // With a backup name, every failure of ReplaceFileW leaves the old
     // content under a name: its own, or the backup's when the new file could
