@@ -37,6 +37,7 @@ printf '12\r\n-5\r\n7\r\n3\n1\n' >numbers.in
 printf '\r\n12ab\r\n-5\x1a\n123456789\n\r7' >ctrl-z.in
 printf '4\r\x1a3\n' >lone-cr.in
 : >empty.in
+mkdir folder
 
 cases=()
 add() { cases+=("$1|$2"); }
@@ -60,6 +61,8 @@ add empty.in "--max-steps=0 loop.txt"
 add empty.in "too-large.txt"
 add empty.in "just-fits.txt"
 add empty.in "missing.txt"
+add empty.in "folder"
+add empty.in "no-such-folder/p.txt"
 add empty.in "プログラム-é.txt"
 add empty.in "欠けている.txt"
 add empty.in "--bad-option store.txt"
