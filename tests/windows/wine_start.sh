@@ -13,6 +13,9 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
 # shows its set-up windows.
 unset DISPLAY WAYLAND_DISPLAY
 
+# A server that an interrupted run left for this prefix would keep the
+# next one from starting.
+timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
 if [[ ! -f $prefix/system.reg ]]; then
     mkdir -p "$prefix"
     timeout 180 wineboot -i </dev/null >/dev/null 2>&1
