@@ -5,14 +5,16 @@
 // Nothing here converts, shows or decides anything; each call reports what
 // happened and its caller chooses what the user sees.
 //
-// Paths are UTF-8, as QString::toStdString gives them, and reach the system
-// as those bytes, which is what QFile::encodeName does on Linux. Every
+// Paths are UTF-8, as QString::toStdString gives them. On Linux they reach
+// the system as those bytes, which is what QFile::encodeName does; on
+// Windows as their UTF-16 form, through the wide-character calls. Every
 // message below is one line: paths in it are passed through printable().
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +59,14 @@ struct WriteResult {
 // Replaces the file at `path` by `bytes`, all of them as they are; cutting
 // the text to what a save takes is the caller's business.
 //
+// On Windows the save always writes a new file beside the old one, flushes
+// it to the disk and puts it in the old one's place with ReplaceFileW, which
+// keeps the old file's attributes and security descriptor (its ACLs); the
+// old file is kept under a temporary name until the new one has its name,
+// and comes back if that fails. A new file is moved to its name with write
+// through. A read-only file is refused, and so is anything that is not a
+// file on a disk. What follows describes Linux.
+//
 // The old content is never lost to a failure. Where it can, the save writes
 // an unnamed file beside the old one, gives it the old file's owner, group,
 // permission bits and extended attributes (ACLs among them), and renames it
@@ -77,6 +87,16 @@ struct WriteResult {
 // are removed.
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes);
 
+#ifdef _WIN32
+// The system calls a save makes, replaceable so that tests can provoke
+// failures that a real disk seldom gives. They have the shapes of WriteFile
+// and FlushFileBuffers, the handle given as a pointer: false means failure,
+// with the reason in GetLastError. An empty member means the real call.
+struct SaveSystemCalls {
+    std::function<bool(void* file, const void* data, std::uint32_t size, std::uint32_t* written)> write;
+    std::function<bool(void* file)> flush;
+};
+#else
 // The system calls a save makes, replaceable so that tests can provoke
 // failures that a real disk seldom gives. They have the shapes and the errno
 // conventions of the calls they are named after; an empty member means the
@@ -90,6 +110,7 @@ struct SaveSystemCalls {
     std::function<int(int fd, off_t offset, off_t length)> fallocate;
     std::function<int(const char* path, int flags, mode_t mode)> open;
 };
+#endif
 
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls);
 

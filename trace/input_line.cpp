@@ -3,6 +3,20 @@
 #include <cerrno>
 
 namespace tavlo::trace {
+namespace {
+
+// A byte of the input without taking the stream's lock for each one; the
+// Windows C library spells the call its own way.
+int nextByte(std::FILE* in)
+{
+#ifdef _WIN32
+    return _getc_nolock(in);
+#else
+    return getc_unlocked(in);
+#endif
+}
+
+}  // namespace
 
 LineRead readInputLine(std::FILE* in, std::size_t keep, std::string& kept, int& error)
 {
@@ -10,7 +24,7 @@ LineRead readInputLine(std::FILE* in, std::size_t keep, std::string& kept, int& 
     bool begun = false;
     for (;;) {
         errno = 0;
-        const int c = getc_unlocked(in);
+        const int c = nextByte(in);
         if (c == EOF) {
             if (std::ferror(in)) {
                 error = errno;
@@ -23,7 +37,7 @@ LineRead readInputLine(std::FILE* in, std::size_t keep, std::string& kept, int& 
             return LineRead::Line;
         }
         if (c == '\r') {
-            const int next = getc_unlocked(in);
+            const int next = nextByte(in);
             if (next == '\n') {
                 return LineRead::Line;
             }

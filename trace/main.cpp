@@ -9,11 +9,20 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "machine.h"
 #include "printable.h"
 #include "program_file.h"
 #include "trace_view.h"
+#ifdef _WIN32
+#include "utf16.h"
+#endif
 
 namespace {
 
@@ -145,7 +154,7 @@ int trace(const Options& options, const std::string& programText)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     Options options;
     if (const std::string problem = parseOptions(argc, argv, options); !problem.empty()) {
@@ -155,9 +164,11 @@ int main(int argc, char** argv)
     if (source.status != tavlo::text::ReadStatus::Ok) {
         return fail(source.error);
     }
+#ifdef SIGPIPE
     // A reader that went away must show as a failed write, not end the tool
     // without a word.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     try {
         return finish(trace(options, source.bytes));
     } catch (const tavlo::trace::InputExhausted& e) {
@@ -170,3 +181,30 @@ int main(int argc, char** argv)
         return outputFailed(e.error());
     }
 }
+
+#ifdef _WIN32
+// Windows hands a program its arguments as UTF-16; they become the UTF-8 the
+// rest of the tool and the file code take. The standard streams are made
+// binary, so that the trace is the same bytes as on Linux: text mode would
+// write every LF as CR LF and end the input at the first Ctrl-Z byte.
+int wmain(int argc, wchar_t** wideArgv)
+{
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) {
+        const std::wstring_view wide = wideArgv[i];
+        arguments.push_back(tavlo::text::toUtf8(std::u16string(wide.begin(), wide.end())));
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return run(argc, argv); }
+#endif

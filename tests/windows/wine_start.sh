@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Prepares the Wine prefix PREFIX that the tests of the cross build run in
+# and starts a persistent Wine server for it: wine_start.sh PREFIX.
+#
+# The server is started in a session of its own with every standard stream
+# on /dev/null. A server that a test's wine started itself would inherit that
+# test's output pipe, and CTest would wait for the pipe to close long after
+# the test ended.
+set -euo pipefail
+prefix=$1
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+# Console programs need no display, and a prefix made without one never
+# shows its set-up windows.
+unset DISPLAY WAYLAND_DISPLAY
+
+# A server that an interrupted run left for this prefix would keep the
+# next one from starting.
+timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
+if [[ ! -f $prefix/system.reg ]]; then
+    mkdir -p "$prefix"
+    timeout 180 wineboot -i </dev/null >/dev/null 2>&1
+fi
+# The server wineboot started ends a few seconds after its last program;
+# two servers for one prefix cannot run at once.
+timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
+setsid wineserver -p </dev/null >/dev/null 2>&1 &
+# A first program makes sure a server is up before any test starts; had the
+# persistent one lost a race, this one's own server would have /dev/null too.
+timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1

@@ -1,0 +1,328 @@
+#include <cstddef>
+#include <random>
+#include <string_view>
+
+#include "printable.h"
+#include "program_file.h"
+#include "utf16.h"
+#include "windows_files.h"
+
+namespace tavlo::text {
+namespace {
+
+// Names tried for a temporary file before the save gives up.
+constexpr int kTempNameAttempts = 100;
+// UTF-16 units of the target's name that the temporary name repeats; with
+// its dot, dash, random letters and ".tmp" it stays inside the 255 units of
+// a name.
+constexpr std::size_t kTempStemLimit = 200;
+constexpr std::size_t kTempRandomLength = 8;
+constexpr std::wstring_view kTempRandomAlphabet = L"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::wstring_view kTempSuffix = L".tmp";
+// The old file while ReplaceFileW puts the new one in its place. It is not
+// named like a temporary file, so that no other save ever removes it: when
+// a save fails at the wrong moment, it holds the only copy of the old text.
+constexpr std::wstring_view kBackupSuffix = L".old";
+constexpr std::wstring_view kFolderSeparators = L"/\\:";
+// The attributes a replacement takes over from the file it replaces; a
+// read-only file is never replaced.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+WriteResult failure(std::string error) { return WriteResult{false, std::move(error)}; }
+
+std::string shownName(const std::wstring& name)
+{
+    return printable(toUtf8(std::u16string(name.begin(), name.end())));
+}
+
+// The temporary files are hidden by their leading dot only where that hides
+// anything; they are named after the target so that whoever sees one left by
+// a crash knows what it was.
+std::wstring tempStem(const std::wstring& name)
+{
+    std::size_t cut = std::min(name.size(), kTempStemLimit);
+    // A surrogate pair is never cut in two.
+    if (cut > 0 && cut < name.size() && name[cut] >= 0xDC00 && name[cut] < 0xE000) {
+        --cut;
+    }
+    return L"." + name.substr(0, cut) + L"-";
+}
+
+std::wstring candidateName(const std::wstring& folder, const std::wstring& stem,
+                           std::wstring_view suffix = kTempSuffix)
+{
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kTempRandomAlphabet.size() - 1);
+    std::wstring letters(kTempRandomLength, L' ');
+    for (wchar_t& c : letters) {
+        c = kTempRandomAlphabet[pick(generator)];
+    }
+    return folder + stem + letters + std::wstring(suffix);
+}
+
+bool isTemporaryName(std::wstring_view entry, std::wstring_view stem)
+{
+    if (entry.size() != stem.size() + kTempRandomLength + kTempSuffix.size() || !entry.starts_with(stem) ||
+        !entry.ends_with(kTempSuffix)) {
+        return false;
+    }
+    return entry.substr(stem.size(), kTempRandomLength).find_first_not_of(kTempRandomAlphabet) ==
+           std::wstring_view::npos;
+}
+
+// A running save holds its temporary file open without sharing it, so the
+// system refuses to delete that one; what a killed save left is deleted.
+// Whatever cannot be removed is left alone; this never makes a save fail.
+void removeStaleTemporaries(const std::wstring& folder, const std::wstring& stem)
+{
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = folder + stem + L"*" + std::wstring(kTempSuffix);
+    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryName(found.cFileName, stem)) {
+            ::DeleteFileW((folder + found.cFileName).c_str());
+        }
+    } while (::FindNextFileW(search, &found) != 0);
+    ::FindClose(search);
+}
+
+// The temporary file is deleted when the save ends, whichever way it ends,
+// unless it has become the target.
+class TemporaryName {
+public:
+    TemporaryName() = default;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName()
+    {
+        if (!path_.empty()) {
+            ::DeleteFileW(path_.c_str());
+        }
+    }
+    void set(std::wstring path) { path_ = std::move(path); }
+    const std::wstring& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::wstring path_;
+};
+
+DWORD writeAll(HANDLE file, std::string_view bytes, const SaveSystemCalls& calls)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(left, MAXDWORD));
+        std::uint32_t written = 0;
+        bool ok = false;
+        if (calls.write) {
+            ok = calls.write(file, data, chunk, &written);
+        } else {
+            DWORD n = 0;
+            ok = ::WriteFile(file, data, chunk, &n, nullptr) != 0;
+            written = n;
+        }
+        if (!ok) {
+            return ::GetLastError();
+        }
+        // A write that takes nothing would take nothing again.
+        if (written == 0) {
+            return ERROR_DISK_FULL;
+        }
+        data += written;
+        left -= written;
+    }
+    return ERROR_SUCCESS;
+}
+
+DWORD flushFile(HANDLE file, const SaveSystemCalls& calls)
+{
+    const bool ok = calls.flush ? calls.flush(file) : ::FlushFileBuffers(file) != 0;
+    return ok ? ERROR_SUCCESS : ::GetLastError();
+}
+
+// Why an existing target cannot be replaced, or an empty string when it can.
+std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const std::string& shown)
+{
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return shown + " is not a regular file";
+    }
+    // The folder may well let a replacement through; the attribute is what
+    // the user set to keep the file as it is.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return shown + " is read-only";
+    }
+    // Opening for writing changes nothing, and tells whether the file's ACL
+    // lets this user write it and whether it is a file on a disk at all.
+    FileHandle probe(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED) {
+            return shown + " is read-only";
+        }
+        return "cannot save " + shown + ": " + windowsReason(error);
+    }
+    if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
+        return shown + " is not a regular file";
+    }
+    return {};
+}
+
+// Replaces `path` by the full name of the file it leads to through links.
+// A link that leads nowhere cannot be followed this way; its error is
+// returned.
+DWORD resolveLinks(std::wstring& path)
+{
+    FileHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        return ::GetLastError();
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(file.get(), final.data(), static_cast<DWORD>(final.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return ::GetLastError();
+        }
+        // A name that does not fit comes back as the size it needs.
+        if (length < final.size()) {
+            final.resize(length);
+            path = std::move(final);
+            return ERROR_SUCCESS;
+        }
+        final.resize(length);
+    }
+}
+
+}  // namespace
+
+WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
+{
+    return writeProgramFile(path, bytes, SaveSystemCalls{});
+}
+
+WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
+{
+    // The system takes names as terminated strings; one holding a zero byte
+    // would silently name another file.
+    if (path.find('\0') != std::string::npos) {
+        return failure("the file name " + printable(path) + " holds a zero byte");
+    }
+    const std::string shown = printable(path);
+    const std::optional<std::wstring> wide = widePath(path);
+    if (!wide) {
+        return failure("the file name " + shown + " is not UTF-8");
+    }
+    std::wstring target = *wide;
+    if (std::size_t last = target.find_last_of(kFolderSeparators);
+        last != std::wstring::npos && last + 1 == target.size()) {
+        return failure(shown + " names a folder, not a file");
+    }
+    DWORD attributes = ::GetFileAttributesW(target.c_str());
+    // A symbolic link stays as it is: the file it leads to is saved. Every
+    // existing file is asked for its final name, since a link need not say
+    // that it is one (Wine shows the host's links as plain files).
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        if (const DWORD error = resolveLinks(target); error != ERROR_SUCCESS) {
+            return failure("cannot follow the link " + shown + ": " + windowsReason(error));
+        }
+        attributes = ::GetFileAttributesW(target.c_str());
+    }
+    const std::size_t separator = target.find_last_of(kFolderSeparators);
+    const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
+    const std::wstring name = target.substr(folder.size());
+    if (name.empty()) {
+        return failure(shown + " names a folder, not a file");
+    }
+
+    bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing) {
+        if (std::string refusal = refusalOfTarget(target, attributes, shown); !refusal.empty()) {
+            return failure(std::move(refusal));
+        }
+    } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        // A missing folder is reported by the creation of the temporary file,
+        // as on Linux.
+        return failure("cannot save " + shown + ": " + windowsReason(error));
+    }
+
+    const std::wstring stem = tempStem(name);
+    removeStaleTemporaries(folder, stem);
+
+    // Created without sharing, so that no other save takes it for stale
+    // while this one writes it.
+    const std::string where = folder.empty() ? "." : shownName(folder.substr(0, folder.size() - 1));
+    TemporaryName temp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kTempNameAttempts && created == INVALID_HANDLE_VALUE; ++attempt) {
+        std::wstring candidate = candidateName(folder, stem);
+        created = ::CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+        if (created != INVALID_HANDLE_VALUE) {
+            temp.set(std::move(candidate));
+        } else if (const DWORD error = ::GetLastError();
+                   error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return failure("cannot create a temporary file in " + where + ": " + windowsReason(error));
+        }
+    }
+    if (created == INVALID_HANDLE_VALUE) {
+        return failure("cannot create a temporary file in " + where + ": " + windowsReason(ERROR_FILE_EXISTS));
+    }
+    FileHandle file(created);
+    if (const DWORD error = writeAll(file.get(), bytes, calls); error != ERROR_SUCCESS) {
+        return failure("cannot write " + shown + ": " + windowsReason(error));
+    }
+    if (const DWORD error = flushFile(file.get(), calls); error != ERROR_SUCCESS) {
+        return failure("cannot write " + shown + ": " + windowsReason(error));
+    }
+    if (!file.close()) {
+        return failure("cannot write " + shown + ": " + windowsReason(::GetLastError()));
+    }
+
+    if (!replacing) {
+        // Write-through makes the new name reach the disk before the call
+        // returns. Without MOVEFILE_REPLACE_EXISTING, a file that appeared
+        // under the name meanwhile is never overwritten unseen.
+        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+            return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
+        }
+        temp.keep();
+        return WriteResult{true, {}};
+    }
+
+    // ReplaceFileW carries the old file's attributes over; Wine does not,
+    // and giving them first makes no difference where it does.
+    if (const DWORD kept = attributes & kKeptAttributes; kept != 0) {
+        ::SetFileAttributesW(temp.path().c_str(), kept);
+    }
+
+    // With a backup name, every failure of ReplaceFileW leaves the old
+    // content under a name: its own, or the backup's when the new file could
+    // not take the name after the old one had left it.
+    const std::wstring backup = candidateName(folder, stem, kBackupSuffix);
+    if (::ReplaceFileW(target.c_str(), temp.path().c_str(), backup.c_str(), 0, nullptr, nullptr) == 0) {
+        const DWORD error = ::GetLastError();
+        std::string message = "cannot replace " + shown + ": " + windowsReason(error);
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+            ::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+            message += "; the old content is kept in " + shownName(backup) + ": " +
+                       windowsReason(::GetLastError());
+        }
+        return failure(std::move(message));
+    }
+    temp.keep();
+    // The save has succeeded by then, whether or not the old file can be
+    // deleted.
+    ::DeleteFileW(backup.c_str());
+    return WriteResult{true, {}};
+}
+
+}  // namespace tavlo::text
