@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <new>
 
+#include "descriptor.h"
 #include "printable.h"
 #include "save_steps.h"
 
@@ -17,29 +18,6 @@ namespace {
 // larger than this is not replaced in place. Program files are a thousand
 // times smaller.
 constexpr off_t kLargestKeptCopy = off_t{64} * 1024 * 1024;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 int readWhole(int fd, std::string& copy)
 {

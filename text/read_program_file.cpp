@@ -4,32 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
 
+#include "descriptor.h"
 #include "printable.h"
 #include "program_file.h"
 
 namespace tavlo::text {
 namespace {
 
-class ReadDescriptor {
-public:
-    explicit ReadDescriptor(int fd) : fd_(fd) {}
-    ReadDescriptor(const ReadDescriptor&) = delete;
-    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
-    // Everything has been read by then; a failing close loses nothing.
-    ~ReadDescriptor() { ::close(fd_); }
-
-private:
-    int fd_;
-};
-
 ReadResult refusal(ReadStatus status, std::string error)
 {
     return ReadResult{status, {}, std::move(error)};
 }
-
-std::string reason(int error) { return std::generic_category().message(error); }
 
 }  // namespace
 
@@ -46,7 +32,7 @@ ReadResult readProgramFile(const std::string& path)
     if (fd < 0) {
         return refusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
     }
-    const ReadDescriptor closer(fd);
+    const Descriptor closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         return refusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));

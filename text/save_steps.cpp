@@ -7,8 +7,6 @@
 
 namespace tavlo::text {
 
-std::string reason(int error) { return std::generic_category().message(error); }
-
 int writeAll(int fd, std::string_view bytes, const SaveSystemCalls& calls)
 {
     const char* data = bytes.data();

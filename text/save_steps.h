@@ -4,12 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "descriptor.h"
 #include "program_file.h"
 
 namespace tavlo::text {
-
-// The system's text for an error number.
-std::string reason(int error);
 
 // Writes every byte at the descriptor's offset through `calls`, retrying
 // interrupted and short writes. Returns 0 or the error number; a write that

@@ -169,6 +169,19 @@ protected:
         return true;
     }
 
+    // Fills the file system that holds `filler` to its last byte.
+    static void fillDisk(const std::string& filler)
+    {
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
     void lockFolder(const std::string& folder)
     {
         ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);

@@ -311,16 +311,7 @@ TEST_F(SaveKeepsTheFile, FullDiskWhileWritingInPlaceKeepsTheOldText)
     makeFile(file, patternBytes(3000), 0644);
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
     const std::string filler = folder + "/filler";
-    {
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, block.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
+    fillDisk(filler);
     const FileState before = stateOf(file);
     EXPECT_FALSE(saveAsLearner(file, patternBytes(9998)));
     expectUnchanged(file, before);

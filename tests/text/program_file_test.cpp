@@ -532,17 +532,7 @@ TEST_F(ProgramFileSaveFailure, FullDiskKeepsTheOldFile)
     const std::string file = folder + "/p.txt";
     const std::string filler = folder + "/filler";
     writeRaw(file, patternBytes(3000));
-    {
-        // Fill the disk to its last byte.
-        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string block(4096, 'f');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, block.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
+    fillDisk(filler);
     const FileState before = stateOf(file);
     const WriteResult w = writeProgramFile(file, patternBytes(9998));
     EXPECT_FALSE(w.ok);
