@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 namespace tavlo::test {
 
@@ -41,7 +42,8 @@ void ModalDriver::poll()
     }
     QWidget* modal = QApplication::activeModalWidget();
     const Expectation& next = expected_.front();
-    if (modal == nullptr || !modal->isVisible() || modal == lastAnswered_ || !modal->inherits(next.className) ||
+    const bool busy = std::find(busy_.begin(), busy_.end(), modal) != busy_.end();
+    if (modal == nullptr || !modal->isVisible() || modal == lastAnswered_ || busy || !modal->inherits(next.className) ||
         (!next.objectName.isEmpty() && modal->objectName() != next.objectName)) {
         return;
     }
@@ -53,7 +55,9 @@ void ModalDriver::poll()
     // free to answer the dialogs the script itself opens.
     QTimer::singleShot(0, this, [this, script = std::move(script), dialog = QPointer<QWidget>(modal)] {
         if (dialog) {
+            busy_.push_back(dialog);
             script(dialog);
+            std::erase_if(busy_, [&dialog](const QPointer<QWidget>& one) { return one.isNull() || one == dialog; });
         }
         --running_;
     });

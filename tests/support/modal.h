@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace tavlo::test {
 
@@ -43,6 +44,10 @@ private:
 
     std::deque<Expectation> expected_;
     QPointer<QWidget> lastAnswered_;
+    // The dialogs whose scripts are running. Between a nested dialog closing
+    // and the next one opening, such a dialog is the active modal widget
+    // again, but it is in the middle of its script, not waiting for one.
+    std::vector<QPointer<QWidget>> busy_;
     QTimer timer_;
     QElapsedTimer clock_;
     int timeoutMs_;
