@@ -26,4 +26,7 @@ timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 # A first program makes sure a server is up before any test starts; had the
 # persistent one lost a race, this one's own server would have /dev/null too.
-timeout 60 wine cmd /c exit </dev/null >/dev/null 2>&1
+# It chooses Wine's null graphics driver: the dialogs of the tests are real
+# windows with every message a display would give them, but none is drawn,
+# so the tests need no X server.
+timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
