@@ -180,6 +180,11 @@ public:
         }
     }
 
+    // Moves the focus as a program's SetFocus does. The Tab key moves it
+    // through the dialog manager instead (WM_NEXTDLGCTL), which makes a
+    // focused push button the default one, and Enter then sends that
+    // button's id, not the OK command: a difference of Win32 that these
+    // tests do not pin down.
     void focus(WindowRef dialog, int id) override
     {
         if (HWND control = GetDlgItem(hwndOf(dialog), id)) {
