@@ -59,8 +59,7 @@ private:
     std::vector<std::uint16_t>& words_;
 };
 
-}  // namespace
-
+// The window style a control of the template is created with.
 DWORD controlStyle(const resources::ControlTemplate& control)
 {
     DWORD style = WS_CHILD | WS_VISIBLE;
@@ -95,6 +94,8 @@ DWORD controlStyle(const resources::ControlTemplate& control)
     }
     return style;
 }
+
+}  // namespace
 
 DialogTemplateBytes::DialogTemplateBytes(const resources::DialogTemplate& dialogTemplate)
 {

@@ -23,7 +23,4 @@ private:
     std::vector<std::uint16_t> words_;
 };
 
-// The window style a control of the template is created with.
-DWORD controlStyle(const resources::ControlTemplate& control);
-
 }  // namespace tavlo::platform
