@@ -2,45 +2,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "descriptor.h"
+#include "file_rules.h"
 #include "printable.h"
 #include "program_file.h"
 
 namespace tavlo::text {
-namespace {
-
-ReadResult refusal(ReadStatus status, std::string error)
-{
-    return ReadResult{status, {}, std::move(error)};
-}
-
-}  // namespace
 
 ReadResult readProgramFile(const std::string& path)
 {
-    // The system takes paths as terminated strings; one holding a zero byte
-    // would silently name another file.
-    if (path.find('\0') != std::string::npos) {
-        return refusal(ReadStatus::CannotOpen, "the file name " + printable(path) + " holds a zero byte");
+    if (const auto refused = zeroByteInName(path)) {
+        return readRefusal(ReadStatus::CannotOpen, *refused);
     }
     // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
     // if none comes. A regular file ignores the flag.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return refusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
+        return readRefusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
     }
     const Descriptor closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        return refusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+        return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
     }
     // Pipes, sockets and devices can wait for ever or never end, and a
     // folder has no bytes to show: only a regular file holds a program.
     if (!S_ISREG(info.st_mode)) {
-        return refusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
+        return readRefusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
     }
     // Reading up to one byte past the limit tells an oversized file from a
     // full one without trusting a size that /proc files do not report.
@@ -52,22 +42,14 @@ ReadResult readProgramFile(const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            return refusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+            return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
         }
         if (n == 0) {
             break;
         }
         got += static_cast<std::size_t>(n);
     }
-    if (got >= kRefusedProgramFileSize) {
-        return refusal(ReadStatus::TooLarge, printable(path) + " is too large: files of " +
-                                                 std::to_string(kRefusedProgramFileSize) +
-                                                 " bytes or more cannot be opened");
-    }
-    bytes.resize(got);
-    // A zero byte ends the text, as it ends the editor's terminated string.
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return ReadResult{ReadStatus::Ok, std::move(bytes), {}};
+    return readResultOf(path, std::move(bytes), got);
 }
 
 }  // namespace tavlo::text

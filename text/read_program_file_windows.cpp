@@ -1,16 +1,10 @@
-#include <algorithm>
-
+#include "file_rules.h"
 #include "printable.h"
 #include "program_file.h"
 #include "windows_files.h"
 
 namespace tavlo::text {
 namespace {
-
-ReadResult refusal(ReadStatus status, std::string error)
-{
-    return ReadResult{status, {}, std::move(error)};
-}
 
 // Others may read, write, rename or delete the file while it is read, as
 // they may on Linux; the read takes what is there when it runs.
@@ -20,32 +14,30 @@ constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 
 ReadResult readProgramFile(const std::string& path)
 {
-    // The system takes names as terminated strings; one holding a zero byte
-    // would silently name another file.
-    if (path.find('\0') != std::string::npos) {
-        return refusal(ReadStatus::CannotOpen, "the file name " + printable(path) + " holds a zero byte");
+    if (const auto refused = zeroByteInName(path)) {
+        return readRefusal(ReadStatus::CannotOpen, *refused);
     }
     const std::optional<std::wstring> name = widePath(path);
     if (!name) {
-        return refusal(ReadStatus::CannotOpen, "the file name " + printable(path) + " is not UTF-8");
+        return readRefusal(ReadStatus::CannotOpen, "the file name " + printable(path) + " is not UTF-8");
     }
     // A folder cannot be opened as a file at all; it is told apart first so
     // that the message says what Linux says.
     const DWORD attributes = ::GetFileAttributesW(name->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return refusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
+        return readRefusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
     }
     // Opening a pipe or a device does not wait: only reading from one could.
     FileHandle file(::CreateFileW(name->c_str(), GENERIC_READ, kShareEverything, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return refusal(ReadStatus::CannotOpen,
+        return readRefusal(ReadStatus::CannotOpen,
                        "cannot open " + printable(path) + ": " + windowsReason(::GetLastError()));
     }
     // Pipes, consoles and devices ("CON", "NUL", "COM1") can wait for ever
     // or never end: only a file on a disk holds a program.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return refusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
+        return readRefusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
     }
     // Reading up to one byte past the limit tells an oversized file from a
     // full one without trusting a size that may change meanwhile.
@@ -54,7 +46,7 @@ ReadResult readProgramFile(const std::string& path)
     while (got < bytes.size()) {
         DWORD n = 0;
         if (::ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) {
-            return refusal(ReadStatus::CannotOpen,
+            return readRefusal(ReadStatus::CannotOpen,
                            "cannot read " + printable(path) + ": " + windowsReason(::GetLastError()));
         }
         if (n == 0) {
@@ -62,15 +54,7 @@ ReadResult readProgramFile(const std::string& path)
         }
         got += n;
     }
-    if (got >= kRefusedProgramFileSize) {
-        return refusal(ReadStatus::TooLarge, printable(path) + " is too large: files of " +
-                                                 std::to_string(kRefusedProgramFileSize) +
-                                                 " bytes or more cannot be opened");
-    }
-    bytes.resize(got);
-    // A zero byte ends the text, as it ends the editor's terminated string.
-    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-    return ReadResult{ReadStatus::Ok, std::move(bytes), {}};
+    return readResultOf(path, std::move(bytes), got);
 }
 
 }  // namespace tavlo::text

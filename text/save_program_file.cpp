@@ -7,6 +7,7 @@
 #include "file_identity.h"
 #include "file_paths.h"
 #include "in_place_save.h"
+#include "file_rules.h"
 #include "printable.h"
 #include "program_file.h"
 #include "save_steps.h"
@@ -110,10 +111,8 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
 
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
 {
-    // The system takes paths as terminated strings; one holding a zero byte
-    // would silently name another file.
-    if (path.find('\0') != std::string::npos) {
-        return failure("the file name " + printable(path) + " holds a zero byte");
+    if (auto refused = zeroByteInName(path)) {
+        return failure(std::move(*refused));
     }
     Target target;
     if (const int error = resolveLinks(path, target.path); error != 0) {

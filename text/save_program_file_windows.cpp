@@ -2,6 +2,7 @@
 #include <random>
 #include <string_view>
 
+#include "file_rules.h"
 #include "printable.h"
 #include "program_file.h"
 #include "utf16.h"
@@ -211,10 +212,8 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
 
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
 {
-    // The system takes names as terminated strings; one holding a zero byte
-    // would silently name another file.
-    if (path.find('\0') != std::string::npos) {
-        return failure("the file name " + printable(path) + " holds a zero byte");
+    if (auto refused = zeroByteInName(path)) {
+        return failure(std::move(*refused));
     }
     const std::string shown = printable(path);
     const std::optional<std::wstring> wide = widePath(path);
