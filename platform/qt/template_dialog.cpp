@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base_units.h"
 #include "dialog_layout.h"
-#include "dialog_units.h"
 #include "list_box.h"
 #include "program_strings.h"
 

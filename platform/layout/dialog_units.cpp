@@ -1,9 +1,5 @@
 #include "dialog_units.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QString>
-
 namespace tavlo::platform {
 
 namespace {
@@ -18,11 +14,10 @@ int mulDiv(int value, int numerator, int denominator)
 
 }  // namespace
 
-BaseUnits baseUnitsOf(const QFont& font)
+BaseUnits baseUnitsFrom(int lettersWidth, int height)
 {
-    const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters + 26) / 52, metrics.height()};
+    const int letters = static_cast<int>(kBaseUnitLetters.size());
+    return {(lettersWidth + letters / 2) / letters, height};
 }
 
 PixelRect toPixels(const resources::DialogRect& rect, BaseUnits base)
