@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "qt/dialog_layout.h"
+#include "dialog_layout.h"
 
 namespace tavlo::platform {
 namespace {
