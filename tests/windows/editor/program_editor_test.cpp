@@ -308,7 +308,13 @@ TEST_F(EditorTest, KeepsOnlyTheFirstBytesOfAnOverlongText)
 TEST_F(EditorTest, TypingGivesTheBytesItShowsAndNeverPassesTheLimit)
 {
     const std::string nearlyFull(kEditorTextLimit - 1, 'a');
-    const std::string full(kEditorTextLimit, 'a');
+    // Half as many characters as bytes, so that the control's own limit,
+    // which counts characters, is far away.
+    std::string full = "a";
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit) - 1) {
+        full += "\x82\xA0";
+    }
+    full += "a";
     const struct Case {
         const char* name;
         std::string start;
@@ -339,7 +345,7 @@ TEST_F(EditorTest, TypingGivesTheBytesItShowsAndNeverPassesTheLimit)
         {"Enter one byte short", nearlyFull, 0, 0, u"\r", ""},
         {"over a selection at the limit", full, 0, 1, u"b", "b" + full.substr(1)},
         {"a double-byte character over one selected byte", full, 0, 1, u"\u3042", ""},
-        {"a double-byte character over two", full, 0, 2, u"\u3042", "\x82\xA0" + full.substr(2)},
+        {"a double-byte character over three", full, 0, 2, u"\u3042", "\x82\xA0" + full.substr(3)},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -519,6 +525,15 @@ TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
     post(WM_UNICHAR, 0x1F600);
     EXPECT_EQ(editor->bytes(), "<" + cp932Of("日本語") + ">");
     EXPECT_EQ(SendMessageW(control(), WM_UNICHAR, UNICODE_NOCHAR, 0), TRUE);
+
+    std::string full;
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit)) {
+        full += "\x82\xA0";
+    }
+    editor->setBytes(full);
+    post(WM_IME_CHAR, u'x');
+    post(WM_UNICHAR, u'x');
+    EXPECT_EQ(editor->bytes(), full);
 }
 
 // A composition is the input method's until it commits: the control never
@@ -611,6 +626,11 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
     MoveWindow(control(), 60, 10, kEditorWidth, kEditorHeight / 2, TRUE);
     pump();
     expectView("resized");
+    EXPECT_GE(viewCalls, 1);
+    // The same rows in another width are still a resize to hear of.
+    viewCalls = 0;
+    MoveWindow(control(), 60, 10, kEditorWidth / 2, kEditorHeight / 2, TRUE);
+    pump();
     EXPECT_GE(viewCalls, 1);
 
     // A key that moves nothing says nothing.
