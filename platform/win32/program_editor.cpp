@@ -504,10 +504,11 @@ LRESULT EditorSession::composition(WPARAM wParam, LPARAM lParam)
         if (!result.empty()) {
             insert(typedLines(result));
         }
-        // The system would type the result again, character by character.
-        const LPARAM rest = lParam & ~kResultFlags;
+        // The input method's window still hears of the change, but not of
+        // the result, which the system would type again, one character at a
+        // time.
         placeComposition();
-        return rest != 0 ? DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, rest) : 0;
+        return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam & ~kResultFlags);
     }
     placeComposition();
     return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam);
