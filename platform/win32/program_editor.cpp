@@ -27,9 +27,6 @@ namespace tavlo::platform::win32 {
 
 namespace {
 
-// The property of the control that holds its session.
-constexpr const wchar_t* kSessionProperty = L"TavloProgramEditor";
-
 // Windows 10 1809 and later break lines at a bare LF once an EDIT control
 // is told so; earlier versions do not know the message and ignore it. The
 // values are the system's (EM_SETEXTENDEDSTYLE is ECM_FIRST + 10, and
@@ -137,7 +134,9 @@ public:
 
     void attach()
     {
-        SetPropW(window_, kSessionProperty, this);
+        // The control's user data, not a window property: it is read for
+        // every message, and Wine asks its server for each property.
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         previous_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorSession::procedure)));
         pitch_ = measurePitch();
@@ -145,7 +144,7 @@ public:
 
     static EditorSession* of(HWND window)
     {
-        return window != nullptr ? static_cast<EditorSession*>(GetPropW(window, kSessionProperty)) : nullptr;
+        return window != nullptr ? reinterpret_cast<EditorSession*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
     }
 
     bool setBytes(std::string_view bytes);
@@ -213,7 +212,7 @@ LRESULT CALLBACK EditorSession::procedure(HWND window, UINT message, WPARAM wPar
     if (message == WM_NCDESTROY) {
         const WNDPROC previous = session->previous_;
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        RemovePropW(window, kSessionProperty);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         delete session;
         return CallWindowProcW(previous, window, message, wParam, lParam);
     }

@@ -19,6 +19,7 @@
 #include "cp932.h"
 #include "program_text.h"
 #include "utf16.h"
+#include "win32/editor_text.h"
 
 namespace tavlo::platform::win32 {
 namespace {
@@ -378,6 +379,26 @@ TEST_F(EditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
     press(kBackspace);
     EXPECT_EQ(editor->bytes(), "\x81@");
     EXPECT_EQ(shown(), u"\u3000");
+}
+
+// What the editor shows after an edit by any path, its own or one it does
+// not know: each line as its bytes read, breaks untouched.
+TEST(EditorText, ShowsEachLineAsItsBytesRead)
+{
+    const struct Case {
+        std::u16string shown;
+        std::optional<std::u16string> read;
+    } kCases[] = {
+        {u"\uF781@ \r\n\uF781", u"\u3000 \r\n\uF781"},
+        {u"a\r\r\nb\n\uF782\uF7A0", u"a\uF70D\r\nb\n\u3042"},
+        {u"x\u200Ey\r", u"xy\uF70D"},
+        // Duplicate codes read back as their two placeholders again.
+        {u"\uF7ED\uF740\n\u3042\t\uF780", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(asItReads(c.shown), c.read);
+    }
 }
 
 // Text from elsewhere keeps what CP932 holds, whichever way it is pasted;
