@@ -584,6 +584,10 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
         lines += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
     }
     lines.pop_back();
+    // An empty editor has its rows too.
+    editor->setBytes("");
+    EXPECT_EQ(editor->view().firstVisibleLine, 0);
+    EXPECT_GT(editor->view().fullyVisibleRows, 2);
     viewCalls = 0;
     editor->setBytes(lines);
     EXPECT_EQ(viewCalls, 1);
@@ -631,17 +635,38 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
         EXPECT_GE(viewCalls, 1) << step.name;
     }
 
-    // Enter on the bottom row brings the new line into view.
-    const EditorView atEnd = editor->view();
+    // Every edit brings the caret's line into view: Enter on the bottom
+    // row, and any edit made with the caret scrolled out of sight.
+    const auto expectCaretInView = [this](const char* what) {
+        const EditorView now = editor->view();
+        EXPECT_GE(caretLine(), now.firstVisibleLine) << what;
+        EXPECT_LT(caretLine(), now.firstVisibleLine + now.fullyVisibleRows) << what;
+    };
     editor->setBytes(lines);
     press(kCtrlEnd);
     for (int i = 0; i < 3; ++i) {
         press(kEnter);
-        const EditorView now = editor->view();
-        EXPECT_GE(caretLine(), now.firstVisibleLine);
-        EXPECT_LT(caretLine(), now.firstVisibleLine + now.fullyVisibleRows);
+        expectCaretInView("Enter at the end");
     }
-    (void)atEnd;
+    setClipboardText(parent, u"p\nq\nr");
+    const struct Edit {
+        const char* name;
+        std::function<void(EditorTest&)> act;
+    } kEdits[] = {
+        {"typing", [](EditorTest& t) { t.type(u"x"); }},
+        {"Enter", [](EditorTest& t) { t.press(kEnter); }},
+        {"Backspace", [](EditorTest& t) { t.press(kBackspace); }},
+        {"Delete", [](EditorTest& t) { t.press(kDelete); }},
+        {"pasting lines", [](EditorTest& t) { t.press(kCtrlV); }},
+    };
+    for (const Edit& edit : kEdits) {
+        const auto caret = static_cast<DWORD>(SendMessageW(control(), EM_LINEINDEX, 50, 0));
+        select(caret, caret);
+        SendMessageW(control(), EM_LINESCROLL, 0, -100);
+        ASSERT_EQ(editor->view().firstVisibleLine, 0);
+        edit.act(*this);
+        expectCaretInView(edit.name);
+    }
 
     viewCalls = 0;
     MoveWindow(control(), 60, 10, kEditorWidth, kEditorHeight / 2, TRUE);
@@ -661,12 +686,6 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
     EXPECT_EQ(viewCalls, 0);
 }
 
-TEST_F(EditorTest, TheEmptyEditorHasItsRowsToo)
-{
-    editor->setBytes("");
-    EXPECT_EQ(editor->view().firstVisibleLine, 0);
-    EXPECT_GT(editor->view().fullyVisibleRows, 2);
-}
 
 }  // namespace
 }  // namespace tavlo::platform::win32
