@@ -9,6 +9,8 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -557,14 +559,69 @@ TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
     EXPECT_EQ(editor->bytes(), full);
 }
 
-// A composition is the input method's until it commits: the control never
-// sees it, so the pre-edit text never enters the program and a selection
-// stays until a commit replaces it. Wine's null graphics driver gives the
-// editor no input context (ImmGetContext answers null, ImmIsIME 0), so no
-// commit can be read here; typed and sent text test the whole-or-nothing
-// insertion a commit takes.
-TEST_F(EditorTest, ACompositionLeavesTheTextToTheCommit)
+// The tests' own input method (test_ime.cpp), the keyboard layout of this
+// thread while it lives: Wine's null graphics driver has none, and without
+// one no window has an input context. It leaves no layout behind in the
+// prefix.
+class TestInputMethod {
+public:
+    TestInputMethod()
+    {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring dll(path);
+        dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"tavlo_test_ime.dll";
+        layout_ = ImmInstallIMEW(dll.c_str(), L"Tavlo test input method");
+        if (layout_ != nullptr) {
+            previous_ = ActivateKeyboardLayout(layout_, 0);
+        }
+    }
+    ~TestInputMethod()
+    {
+        if (layout_ == nullptr) {
+            return;
+        }
+        ActivateKeyboardLayout(previous_, 0);
+        UnloadKeyboardLayout(layout_);
+        wchar_t key[64];
+        swprintf(key, 64, L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\%08lX",
+                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(layout_)));
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    }
+    TestInputMethod(const TestInputMethod&) = delete;
+    TestInputMethod& operator=(const TestInputMethod&) = delete;
+
+    bool active() const { return layout_ != nullptr && GetKeyboardLayout(0) == layout_; }
+
+    // What the learner chose: the input method commits it to the window's
+    // context at once.
+    static bool commit(HWND window, std::u16string_view text)
+    {
+        HIMC context = ImmGetContext(window);
+        if (context == nullptr) {
+            return false;
+        }
+        std::u16string copy(text);
+        const BOOL set = ImmSetCompositionStringW(context, SCS_SETSTR, copy.data(),
+                                                  static_cast<DWORD>(copy.size() * sizeof(char16_t)), nullptr, 0);
+        ImmReleaseContext(window, context);
+        return set != FALSE;
+    }
+
+private:
+    HKL layout_ = nullptr;
+    HKL previous_ = nullptr;
+};
+
+// A commit from an input method replaces the selection whole, or is refused
+// whole and changes nothing. The pre-edit text never enters the program, and
+// the selection stays until a commit replaces it.
+TEST_F(EditorTest, ACompositionCommitsWholeOrIsRefusedWhole)
 {
+    const TestInputMethod inputMethod;
+    ASSERT_TRUE(inputMethod.active());
+    // Nothing committed yet: a composition's messages leave text and
+    // selection alone, the result's included.
     editor->setBytes("abc\r\nd");
     select(1, 5);
     post(WM_IME_STARTCOMPOSITION, 0, 0);
@@ -573,6 +630,42 @@ TEST_F(EditorTest, ACompositionLeavesTheTextToTheCommit)
     post(WM_IME_ENDCOMPOSITION, 0, 0);
     EXPECT_EQ(editor->bytes(), "abc\r\nd");
     EXPECT_EQ(selection(), (Selection{1, 5}));
+
+    std::string full;
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit)) {
+        full += "\x82\xA0";
+    }
+    const struct Case {
+        const char* name;
+        std::string start;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::u16string committed;
+        std::string expected;  // empty: refused, nothing changes
+    } kCases[] = {
+        {"over a selection across a break", "abc\r\nd", 1, 5, u16Of("日本語"), "a" + cp932Of("日本語") + "d"},
+        {"read back as another character", "", 0, 0, u"\u00A5\u2014", "\\\x81\x5C"},
+        {"with an emoji", "abc\r\nd", 1, 5, u16Of("日\U0001F600"), ""},
+        {"kaomoji", "abc\r\nd", 1, 5, u16Of("(๑•̀ㅂ•́)و✧"), ""},
+        {"with a placeholder", "abc", 1, 2, u"x\uF741", ""},
+        {"past the limit over a character", full, 0, 1, u16Of("日本"), ""},
+        {"up to the limit over a character", full, 0, 1, u16Of("日"), cp932Of("日") + full.substr(2)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.start);
+        select(c.selectionStart, c.selectionEnd);
+        const Selection before = selection();
+        ASSERT_TRUE(TestInputMethod::commit(control(), c.committed));
+        pump();
+        if (c.expected.empty()) {
+            EXPECT_EQ(editor->bytes(), c.start);
+            EXPECT_EQ(selection(), before);
+        } else {
+            EXPECT_EQ(editor->bytes(), c.expected);
+        }
+    }
+
 }
 
 // The view is the control's: its first visible line, and the rows its
