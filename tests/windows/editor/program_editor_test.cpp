@@ -514,23 +514,43 @@ TEST_F(EditorTest, TextSentFromOutsideGoesInWholeOrNotAtAll)
     }
 }
 
-// The control's own single undo step goes back to the text before the
-// last edit, break kinds included.
-TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEdit)
+// The control's own single undo step goes back to the text before the last
+// edit, every break kind and placeholder as it was, and undoing again brings
+// the edit back.
+TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
 {
-    editor->setBytes("a\nb");
-    select(1, 1);
-    type(u"\r");
-    EXPECT_EQ(editor->bytes(), "a\r\n\nb");
-    press(kCtrlZ);
-    EXPECT_EQ(editor->bytes(), "a\nb");
-
-    select(0, 3);
-    setClipboardText(parent, u"xyz");
-    press(kCtrlV);
-    EXPECT_EQ(editor->bytes(), "xyz");
-    post(WM_UNDO, 0, 0);
-    EXPECT_EQ(editor->bytes(), "a\nb");
+    // Lines: l0 | LF l1 | CR LF (lone CR, z) | LF (lone lead byte, 80).
+    const std::string kStart = "l0\nl1\r\n\rz\n\x81\x80";
+    const struct Edit {
+        const char* name;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::function<void(EditorTest&)> act;
+        std::string edited;
+    } kEdits[] = {
+        {"Enter before a bare LF", 2, 2, [](EditorTest& t) { t.press(kEnter); }, "l0\r\n\nl1\r\n\rz\n\x81\x80"},
+        {"Backspace over a bare LF", 3, 3, [](EditorTest& t) { t.press(kBackspace); }, "l0l1\r\n\rz\n\x81\x80"},
+        {"Delete of a CR LF", 5, 5, [](EditorTest& t) { t.press(kDelete); }, "l0\nl1\rz\n\x81\x80"},
+        {"cut across both kinds", 1, 9, [](EditorTest& t) { t.press(kCtrlX); }, "l\n\x81\x80"},
+        {"typing over placeholders", 10, 12, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
+        {"pasting lines", 0, 0,
+         [](EditorTest& t) {
+             setClipboardText(t.parent, u"p\nq");
+             t.press(kCtrlV);
+         },
+         "p\r\nql0\nl1\r\n\rz\n\x81\x80"},
+    };
+    for (const Edit& edit : kEdits) {
+        SCOPED_TRACE(edit.name);
+        editor->setBytes(kStart);
+        select(edit.selectionStart, edit.selectionEnd);
+        edit.act(*this);
+        EXPECT_EQ(editor->bytes(), edit.edited);
+        press(kCtrlZ);
+        EXPECT_EQ(editor->bytes(), kStart);
+        post(WM_UNDO, 0, 0);
+        EXPECT_EQ(editor->bytes(), edit.edited);
+    }
 }
 
 // Characters an input method sends, one by one or as the commit of a
