@@ -708,7 +708,8 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
     const auto measured = [this] {
         const auto second = SendMessageW(control(), EM_LINEINDEX, 1, 0);
         const auto top = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, 0, 0)));
-        const auto next = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, static_cast<WPARAM>(second), 0)));
+        const auto next =
+            static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, static_cast<WPARAM>(second), 0)));
         RECT area{};
         SendMessageW(control(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
         const int pitch = next - top;
