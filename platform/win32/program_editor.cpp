@@ -266,6 +266,10 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_UNDO:
         undoing_ = true;
         return pass(message, wParam, lParam);
+    // Alt+Backspace, the control's old key for undo.
+    case WM_SYSKEYDOWN:
+        undoing_ = undoing_ || wParam == VK_BACK;
+        return pass(message, wParam, lParam);
     case EM_REPLACESEL:
         return replaceFromOutside(wParam, lParam);
     case WM_SETTEXT:
