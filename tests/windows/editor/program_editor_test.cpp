@@ -21,6 +21,7 @@
 #include "cp932.h"
 #include "program_text.h"
 #include "utf16.h"
+#include "win32/editor_clipboard.h"
 #include "win32/editor_text.h"
 
 namespace tavlo::platform::win32 {
@@ -32,7 +33,6 @@ constexpr int kEditorHeight = 200;
 constexpr unsigned kRandomSeed = 14;
 constexpr int kRandomTexts = 40;
 constexpr const wchar_t* kParentClass = L"TavloEditorTestParent";
-constexpr const wchar_t* kByteFormat = L"application/x-tavlo-cp932";
 
 std::string cp932Of(const char* utf8)
 {
@@ -230,7 +230,7 @@ std::optional<std::u16string> clipboardText(HWND owner)
 
 bool clipboardHasBytes()
 {
-    return IsClipboardFormatAvailable(RegisterClipboardFormatW(kByteFormat)) != FALSE;
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(kByteClipboardFormat)) != FALSE;
 }
 
 // Hard cases first, then every pair of bytes behind every lead, then random
