@@ -87,8 +87,9 @@ constexpr bool wantsBeep(EditOutcome outcome)
 }
 
 // How far a deletion reaches when nothing is selected. A character is one
-// code point (a surrogate pair or a placeholder is one) or one line break,
-// whatever its bytes. A word goes as Ctrl+Backspace and Ctrl+Delete take it
+// code unit or one line break, whatever its bytes: CP932 has no character
+// outside the BMP, so no surrogate ever reaches the lines, and a
+// placeholder is one code unit too. A word goes as Ctrl+Backspace and Ctrl+Delete take it
 // in the Qt editor: backward, the white space before the caret and the word
 // before that; forward, the word after the caret and the white space after
 // it; at a line's end or start, only the break. The line reaches to the
@@ -172,7 +173,7 @@ public:
     // The offset in the shown text where a line starts.
     std::size_t lineOffset(std::size_t line) const;
     // The position moved into the text: the last line at most, its end at
-    // most, and never between the two halves of a surrogate pair.
+    // most.
     TextPosition clamped(TextPosition position) const;
 
     // ---- The selection
@@ -246,8 +247,8 @@ private:
 
     // The lines [first, first + count) replaced by `with`: the one place
     // the lines, the byte count, the line offsets and the shown change are
-    // kept in step.
-    void replaceLines(std::size_t first, std::size_t count, std::vector<EditorLine> with);
+    // kept in step. Answers the lines it replaced.
+    std::vector<EditorLine> replaceLines(std::size_t first, std::size_t count, std::vector<EditorLine> with);
     // Replaces the text between `from` and `to` by `inserted` (lines joined
     // by their breaks) as one undo step; the caret goes after it.
     void replaceRange(TextPosition from, TextPosition to, std::span<const EditorLine> inserted);
