@@ -9,7 +9,9 @@
 //
 // Input format: byte 0 chooses the byte limit; bytes 1 and 2 (least
 // significant first) are the length of the text opened first, which
-// follows; the rest is edits, each an operation byte and its operands
+// follows; the rest is edits, each an operation byte (its low six bits
+// modulo 15 choose the edit, 0x80 chooses a variant, 0x40 brings the view up
+// to date) and its operands
 // (positions as two-byte shown offsets, text as a count and UTF-16LE code
 // units, bytes as a count and the bytes). Input that runs out reads as
 // zero bytes.
@@ -245,7 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t start = byteOffset(model, selection.start());
         const std::size_t end = byteOffset(model, selection.end());
         const std::uint8_t operation = input.byte();
-        switch (operation % 14) {
+        const int kind = (operation & 0x3F) % 15;
+        switch (kind) {
         case 0: {
             const std::size_t range = model.shownLength() + 1;
             const std::size_t anchor = input.twoBytes() % range;
@@ -255,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1:
         case 2: {
             const std::u16string text = input.text();
-            const EditOutcome outcome = operation % 14 == 1 ? model.insertTyped(text) : model.commitComposition(text);
+            const EditOutcome outcome = kind == 1 ? model.insertTyped(text) : model.commitComposition(text);
             checkInsertion(model, tavlo::platform::typedLines(text), false, outcome, before, start, end);
             checker.edited(outcome, before, selection, revision);
             break;
@@ -284,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 7: {
             const auto unit = static_cast<DeleteUnit>(input.byte() % 3);
             const EditOutcome outcome =
-                operation % 14 == 6 ? model.deleteBackward(unit) : model.deleteForward(unit);
+                kind == 6 ? model.deleteBackward(unit) : model.deleteForward(unit);
             checkDeletion(model, outcome, before, !selection.empty(), start, end);
             checker.edited(outcome, before, selection, revision);
             break;
@@ -307,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 9:
         case 10: {
-            const bool undo = operation % 14 == 9;
+            const bool undo = kind == 9;
             checker.undone(undo ? model.undo() : model.redo(), undo);
             break;
         }
@@ -337,10 +340,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checker.opened(model.bytes());
             break;
         }
-        default:
+        case 13:
             model.selectAll();
             require(model.selectionEndOffset() == model.shownLength(), "select all left text out");
             break;
+        default: {
+            const TextPosition to = model.positionAt(input.twoBytes() % (model.shownLength() + 1));
+            const std::size_t where = byteOffset(model, to);
+            const EditOutcome outcome = model.moveSelection(to);
+            checker.edited(outcome, before, selection, revision);
+            const bool inside = selection.start() <= to && to <= selection.end();
+            require(tavlo::platform::changedText(outcome) == !inside, "a move was refused or made where none was asked");
+            if (!inside) {
+                const std::string rest = before.substr(0, start) + before.substr(end);
+                const std::size_t at = where > end ? where - (end - start) : where;
+                require(model.bytes() == rest.substr(0, at) + before.substr(start, end - start) + rest.substr(at),
+                        "a move did not put the selection's bytes at the target");
+            }
+            break;
+        }
         }
         checker.checkModel();
         if (operation & 0x40) {
