@@ -349,9 +349,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::size_t where = byteOffset(model, to);
             const EditOutcome outcome = model.moveSelection(to);
             checker.edited(outcome, before, selection, revision);
-            const bool inside = selection.start() <= to && to <= selection.end();
-            require(tavlo::platform::changedText(outcome) == !inside, "a move was refused or made where none was asked");
-            if (!inside) {
+            const bool stays = selection.empty() || (selection.start() <= to && to <= selection.end());
+            require(tavlo::platform::changedText(outcome) == !stays, "a move was refused or made where none was asked");
+            if (!stays) {
                 const std::string rest = before.substr(0, start) + before.substr(end);
                 const std::size_t at = where > end ? where - (end - start) : where;
                 require(model.bytes() == rest.substr(0, at) + before.substr(start, end - start) + rest.substr(at),
