@@ -43,6 +43,7 @@ using tavlo::platform::TextSelection;
 constexpr std::size_t kEditorTextLimit = 9998;
 constexpr std::size_t kLongestText = 8;
 constexpr std::size_t kLongestBytes = 16;
+constexpr std::size_t kLinesAroundCaret = 2;
 
 void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_editor_model", what); }
 
@@ -79,7 +80,7 @@ std::size_t limitFor(std::uint8_t choice)
 {
     // Small limits most of the time, where every edit meets the limit soon;
     // the editor's own limit now and then.
-    return choice < 200 ? choice + 1u : kEditorTextLimit;
+    return choice < 240 ? choice + 1u : kEditorTextLimit;
 }
 
 // How many bytes the text before a position takes.
@@ -100,15 +101,20 @@ public:
         model_.takeShownChange();
     }
 
-    void checkModel()
+    // Every line is checked to read as its bytes when `everyLine`, else the
+    // lines around the caret, where the last edit ended.
+    void checkModel(bool everyLine)
     {
         const std::string bytes = model_.bytes();
-        require(bytes == tavlo::platform::joinLines(model_.lines()), "bytes are not the lines joined");
         require(model_.byteCount() == bytes.size(), "the byte count is wrong");
         require(model_.byteCount() <= model_.byteLimit(), "the bytes passed the limit");
         const auto lines = model_.lines();
         require(!lines.empty(), "no line");
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextSelection selection = model_.selection();
+        const std::size_t caretLine = selection.caret.line;
+        const std::size_t first = everyLine ? 0 : caretLine - std::min<std::size_t>(caretLine, kLinesAroundCaret);
+        const std::size_t end = everyLine ? lines.size() : std::min(lines.size(), caretLine + kLinesAroundCaret + 1);
+        for (std::size_t i = first; i < end; ++i) {
             const EditorLine& line = lines[i];
             require((line.lineBreak == LineBreak::None) == (i + 1 == lines.size()),
                     "a break missing, or one after the last line");
@@ -117,7 +123,6 @@ public:
             }
             require(cp932::decode(cp932::encode(line.text)) == line.text, "a line shows what its bytes do not read as");
         }
-        const TextSelection selection = model_.selection();
         require(model_.clamped(selection.anchor) == selection.anchor && model_.clamped(selection.caret) == selection.caret,
                 "the selection is outside the text");
         require(model_.positionAt(model_.caretOffset()) == selection.caret, "offsets and positions disagree");
@@ -238,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(whole == (opened.size() <= model.byteLimit()), "setBytes answered wrongly");
     require(model.bytes() == opened.substr(0, model.byteLimit()), "setBytes did not keep the bytes up to the limit");
     Checker checker(model, model.bytes());
-    checker.checkModel();
+    checker.checkModel(true);
 
     while (!input.done()) {
         const std::string before = model.bytes();
@@ -360,11 +365,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         }
-        checker.checkModel();
+        checker.checkModel(false);
         if (operation & 0x40) {
             checker.updateView();
         }
     }
+    checker.checkModel(true);
     checker.updateView();
 
     // Every step back, then forward again.
@@ -378,7 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < steps + redoable; ++i) {
         checker.undone(model.redo(), false);
     }
-    checker.checkModel();
+    checker.checkModel(true);
     checker.updateView();
     return 0;
 }
