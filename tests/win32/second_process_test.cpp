@@ -151,6 +151,14 @@ TEST(SecondProcess, WindowIsFoundByClassRunsAProgramAndClosesWithExitCodeZero)
     EXPECT_TRUE(waitFor([&] { return IsWindow(dialog) == FALSE; })) << "the run dialog did not close";
     EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(window) != FALSE; }));
 
+    // Alt+R as the keyboard queues it: the program's own loop makes the
+    // menu's access key of it, and Run opens the dialog again.
+    PostMessageW(window, WM_SYSKEYDOWN, 'R', static_cast<LPARAM>((1u << 29) | (0x13u << 16) | 1u));
+    ASSERT_TRUE(waitFor([&] { return (dialog = findWindow(program.id(), L"#32770", window)) != nullptr; }))
+        << "Alt+R did not choose Run";
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowEnabled(window) != FALSE; }));
+
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.exitCode(), std::optional<DWORD>(0));
 }
