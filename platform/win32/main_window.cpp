@@ -44,6 +44,7 @@ public:
         : setup_(setup), handler_(handler)
     {
         windowBeingCreated = this;
+        creating_ = true;
         const int dpi = static_cast<int>(GetDpiForSystem());
         // The interface's outer size counts the frame, the caption and the
         // menu bar, which is what CreateWindowExW's size is.
@@ -52,6 +53,7 @@ public:
                         MulDiv(setup.height, dpi, kDesignDpi), nullptr, menuFrom(setup.menu),
                         GetModuleHandleW(nullptr), nullptr);
         windowBeingCreated = nullptr;
+        creating_ = false;
     }
 
     ~MainWindowWidget()
@@ -77,6 +79,14 @@ public:
         // (minimised, say, from a shortcut); later calls simply show it.
         ShowWindow(window_, shown_ ? SW_SHOW : win32::startupShowCommand());
         shown_ = true;
+        // The system sends the first size message when the window is first
+        // shown; one it sent while the window was being made was kept from
+        // the handler, whose window did not exist yet, and comes now.
+        if (!sizeReported_) {
+            RECT client{};
+            GetClientRect(window_, &client);
+            SendMessageW(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+        }
         UpdateWindow(window_);
     }
 
@@ -125,7 +135,10 @@ public:
         case WM_SIZE:
             // The size type is not looked at: a minimised window reports its
             // empty client area like any other.
-            report([&] { handler_.sized(toDesign(LOWORD(lParam)), toDesign(HIWORD(lParam))); });
+            report([&] {
+                sizeReported_ = true;
+                handler_.sized(toDesign(LOWORD(lParam)), toDesign(HIWORD(lParam)));
+            });
             return 0;
         case WM_DPICHANGED: {
             // Moved to a screen of another density: the system proposes the
@@ -157,7 +170,6 @@ private:
             editor_.reset();
             return false;
         }
-        SetWindowTextW(editor_->handle(), L"");
         editor_->onViewChanged([this] { report([this] { handler_.editorViewChanged(); }); });
         // Digits at the right edge of a sunken panel, in the editor's font so
         // that each row has the height of an editor line.
@@ -176,11 +188,13 @@ private:
 
     // Laying out moves the editor, which tells of its changed view while
     // the layout is still running; the layout ends by reading that view, so
-    // a report from inside another is left out rather than nested.
+    // a report from inside another is left out rather than nested. While
+    // CreateWindowExW runs, the handler's window is still being made and
+    // hears nothing.
     template <typename Report>
     void report(Report&& tell)
     {
-        if (reporting_) {
+        if (reporting_ || creating_) {
             return;
         }
         reporting_ = true;
@@ -196,6 +210,8 @@ private:
     int dpi_ = kDesignDpi;
     bool shown_ = false;
     bool reporting_ = false;
+    bool creating_ = false;
+    bool sizeReported_ = false;
     bool counted_ = false;
 };
 
