@@ -150,6 +150,23 @@ public:
                          proposed->bottom - proposed->top, SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_ACTIVATE:
+            // A modal dialog, a message box or another program takes the
+            // activation; the system's default handling would give the
+            // focus back to the window itself, not to the control that had
+            // it, and typing would then go nowhere.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focused = GetFocus();
+                focusBeforeInactive_ = focused != nullptr && IsChild(window, focused) != FALSE ? focused : nullptr;
+            }
+            break;
+        case WM_SETFOCUS:
+            if (focusBeforeInactive_ != nullptr && IsWindow(focusBeforeInactive_) != FALSE &&
+                IsChild(window, focusBeforeInactive_) != FALSE) {
+                SetFocus(focusBeforeInactive_);
+                return 0;
+            }
+            break;
         case WM_COMMAND:
             if (lParam == 0 && HIWORD(wParam) == 0) {
                 handler_.command(LOWORD(wParam));
@@ -206,6 +223,7 @@ private:
     MainWindowHandler& handler_;
     HWND window_ = nullptr;
     HWND gutter_ = nullptr;
+    HWND focusBeforeInactive_ = nullptr;
     std::unique_ptr<win32::ProgramEditor> editor_;
     int dpi_ = kDesignDpi;
     bool shown_ = false;

@@ -135,6 +135,7 @@ const std::vector<std::string> kTypicalRun = {
 TEST_F(AppTest, RunCommandOpensTheRunDialogOwnedByTheWindowAndSteps)
 {
     shell_->window().setEditorBytes("loda 0003\r\nadd 0004\r\nhalt\r\n5\r\n7");
+    SetFocus(editor());
     std::vector<std::string> seen;
     driver_.whenDialog([&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), mainWindow());
@@ -142,9 +143,11 @@ TEST_F(AppTest, RunCommandOpensTheRunDialogOwnedByTheWindowAndSteps)
     });
     command(resources::menu::kRun);
     EXPECT_EQ(seen, kTypicalRun);
-    // The editor is left as it was, and the window takes input again.
+    // The editor is left as it was, and the window takes input again,
+    // typing going to the editor as before.
     EXPECT_EQ(shell_->window().editorBytes(), "loda 0003\r\nadd 0004\r\nhalt\r\n5\r\n7");
     EXPECT_NE(IsWindowEnabled(mainWindow()), FALSE);
+    EXPECT_TRUE(WindowDriver::pumpUntil([&] { return GetFocus() == editor(); }));
 }
 
 TEST_F(AppTest, AltAndTheAccessKeyChooseRunFromTheMenuBar)
@@ -157,6 +160,28 @@ TEST_F(AppTest, AltAndTheAccessKeyChooseRunFromTheMenuBar)
     PostMessageW(mainWindow(), WM_SYSCHAR, L'r', static_cast<LPARAM>(1u << 29));
     EXPECT_TRUE(WindowDriver::pumpUntil([&] { return seen.size() == kTypicalRun.size(); }));
     EXPECT_EQ(seen, kTypicalRun);
+}
+
+// Alt alone puts the menu bar in keyboard mode on its first command; three
+// presses of the right arrow reach Run, and Enter chooses it. Typing then
+// goes where it went before.
+TEST_F(AppTest, AltArrowsAndEnterChooseRunFromTheMenuBar)
+{
+    shell_->window().setEditorBytes("loda 0003\r\nadd 0004\r\nhalt\r\n5\r\n7");
+    std::vector<std::string> seen;
+    driver_.whenDialog([&](HWND dialog) { stepTypicalRun(dialog, seen); });
+    SetFocus(editor());
+    const auto altDown = static_cast<LPARAM>((1u << 29) | 1u);
+    const auto altUp = static_cast<LPARAM>((1u << 29) | (1u << 30) | (1u << 31) | 1u);
+    PostMessageW(mainWindow(), WM_SYSKEYDOWN, VK_MENU, altDown);
+    PostMessageW(mainWindow(), WM_SYSKEYUP, VK_MENU, altUp);
+    for (WPARAM key : {WPARAM{VK_RIGHT}, WPARAM{VK_RIGHT}, WPARAM{VK_RIGHT}, WPARAM{VK_RETURN}}) {
+        PostMessageW(mainWindow(), WM_KEYDOWN, key, 1);
+        PostMessageW(mainWindow(), WM_KEYUP, key, static_cast<LPARAM>((1u << 30) | (1u << 31) | 1u));
+    }
+    EXPECT_TRUE(WindowDriver::pumpUntil([&] { return seen.size() == kTypicalRun.size(); }));
+    EXPECT_EQ(seen, kTypicalRun);
+    EXPECT_TRUE(WindowDriver::pumpUntil([&] { return GetFocus() == editor(); }));
 }
 
 TEST_F(AppTest, CommandsThatAreNoMenuCommandsDoNothing)
