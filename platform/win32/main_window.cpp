@@ -167,6 +167,12 @@ public:
                 return 0;
             }
             break;
+        case WM_DRAWITEM:
+            if (static_cast<int>(wParam) == setup_.gutterId) {
+                drawGutter(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+                return TRUE;
+            }
+            break;
         case WM_COMMAND:
             if (lParam == 0 && HIWORD(wParam) == 0) {
                 handler_.command(LOWORD(wParam));
@@ -180,6 +186,33 @@ public:
     }
 
 private:
+    // The rows right-aligned, the first at the height of the editor's first
+    // visible row, each as high as an editor line, clipped to the panel.
+    void drawGutter(const DRAWITEMSTRUCT& item) const
+    {
+        FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        if (!editor_) {
+            return;
+        }
+        const std::wstring rows = [&] {
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(gutter_)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(GetWindowTextW(gutter_, text.data(), static_cast<int>(text.size()))));
+            return text;
+        }();
+        RECT area{};
+        SendMessageW(editor_->handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        POINT firstRow{0, area.top};
+        MapWindowPoints(editor_->handle(), gutter_, &firstRow, 1);
+        RECT place = item.rcItem;
+        place.top = firstRow.y;
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(editor_->handle(), WM_GETFONT, 0, 0));
+        const HGDIOBJ old = SelectObject(item.hDC, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
+        DrawTextW(item.hDC, rows.c_str(), static_cast<int>(rows.size()), &place, DT_RIGHT | DT_NOPREFIX);
+        SelectObject(item.hDC, old);
+    }
+
     bool created()
     {
         editor_ = std::make_unique<win32::ProgramEditor>(window_, setup_.editorId, setup_.editorByteLimit);
@@ -188,9 +221,11 @@ private:
             return false;
         }
         editor_->onViewChanged([this] { report([this] { handler_.editorViewChanged(); }); });
-        // Digits at the right edge of a sunken panel, in the editor's font so
-        // that each row has the height of an editor line.
-        gutter_ = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 0,
+        // A sunken panel that holds the rows as its text (what a screen
+        // reader reads) and draws them itself, in the editor's font, at the
+        // editor's rows: a plain static control would wrap a row wider than
+        // itself onto the next and start at its own top edge.
+        gutter_ = CreateWindowExW(WS_EX_STATICEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOPREFIX, 0,
                                   0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(setup_.gutterId)),
                                   GetModuleHandleW(nullptr), nullptr);
         if (gutter_ == nullptr) {
@@ -332,6 +367,7 @@ void MainWindow::setGutterText(std::string_view rows)
 {
     if (HWND gutter = widget_->gutter()) {
         SetWindowTextW(gutter, wideFromUtf8(rows).c_str());
+        InvalidateRect(gutter, nullptr, TRUE);
     }
 }
 
