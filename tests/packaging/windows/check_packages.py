@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the Windows packages without running them:
 
-    check_packages.py msi MSI --examples DIR --version V [--app] [--objdump OBJDUMP]
+    check_packages.py msi MSI --icon ICO --examples DIR --version V [--app] [--objdump OBJDUMP]
     check_packages.py zip ZIP --examples DIR --version V [--app] [--objdump OBJDUMP]
 
 The files both must hold are worked out here from the sources, not from the
@@ -12,7 +12,8 @@ msi: reads the package's tables with msiinfo and its files with msiextract:
 the product's name, version and the upgrade code that must never change, a
 per-machine 64-bit package, the folder under Program Files, one 64-bit
 component per file, the Start-menu shortcut to tavlo.exe with the icon (and
-none without the application), the icon for the list of installed programs,
+none without the application), the application's icon ICO for the shortcut
+and the list of installed programs,
 and the major upgrade: an older version removed before the files go in, a
 newer one refusing the install.
 
@@ -119,9 +120,12 @@ def check_contents(found, args):
 
 # ---------------------------------------------------------------------------
 
-def msi_table(msi, table):
-    """The rows of a table as dicts, or [] when the package has no such table."""
-    result = subprocess.run(["msiinfo", "export", msi, table], capture_output=True)
+def msi_table(msi, table, scratch):
+    """The rows of a table as dicts, or [] when the package has no such table.
+    msiinfo writes the streams of a table's binary columns to files named
+    after the table and the row in the folder it runs in: SCRATCH."""
+    result = subprocess.run(["msiinfo", "export", os.path.abspath(msi), table],
+                            capture_output=True, cwd=scratch)
     if result.returncode != 0:
         return []
     lines = result.stdout.decode("utf-8").split("\r\n")
@@ -138,7 +142,16 @@ def one(rows, what):
 
 
 def check_msi(args):
+    with tempfile.TemporaryDirectory() as scratch:
+        check_msi_in(args, scratch)
+
+
+def check_msi_in(args, scratch):
     msi = args.package
+
+    def rows(name):
+        return msi_table(msi, name, scratch)
+
     listing = subprocess.run(["msiinfo", "tables", msi], capture_output=True, text=True)
     if listing.returncode != 0:
         problem(f"msiinfo cannot read {msi}: {listing.stderr.strip()}")
@@ -154,7 +167,7 @@ def check_msi(args):
     if not template or not template.group(1).startswith("x64;"):
         problem(f"summary Template {template.group(1) if template else None!r}: not a 64-bit package")
 
-    properties = {row["Property"]: row["Value"] for row in msi_table(msi, "Property")}
+    properties = {row["Property"]: row["Value"] for row in rows("Property")}
     for name, value in (("ProductName", PRODUCT_NAME), ("ProductVersion", args.version),
                         ("UpgradeCode", UPGRADE_CODE), ("Manufacturer", "Tavlo developers"),
                         ("ALLUSERS", "1"), ("ARPPRODUCTICON", ICON), ("ARPNOMODIFY", "1")):
@@ -164,10 +177,16 @@ def check_msi(args):
     if not GUID.fullmatch(product_code) or product_code == UPGRADE_CODE:
         problem(f"ProductCode {product_code!r} is not a product code of its own")
 
-    if [row["Name"] for row in msi_table(msi, "Icon")] != [ICON]:
+    if [row["Name"] for row in rows("Icon")] != [ICON]:
         problem(f"the Icon table does not hold exactly {ICON}")
+    else:
+        with open(args.icon, "rb") as f:
+            expected_icon = f.read()
+        with open(os.path.join(scratch, "Icon", "Icon." + ICON), "rb") as f:
+            if f.read() != expected_icon:
+                problem(f"the package's {ICON} is not the application's icon {args.icon}")
 
-    directories = {row["Directory"]: row for row in msi_table(msi, "Directory")}
+    directories = {row["Directory"]: row for row in rows("Directory")}
 
     def parent_and_name(directory):
         row = directories.get(directory)
@@ -190,9 +209,9 @@ def check_msi(args):
             directory = parent
         return "/".join(parts)
 
-    components = {row["Component"]: row for row in msi_table(msi, "Component")}
-    in_feature = {row["Component_"] for row in msi_table(msi, "FeatureComponents")}
-    files = msi_table(msi, "File")
+    components = {row["Component"]: row for row in rows("Component")}
+    in_feature = {row["Component_"] for row in rows("FeatureComponents")}
+    files = rows("File")
     paths = {}
     for row in files:
         component = components.get(row["Component_"])
@@ -216,7 +235,7 @@ def check_msi(args):
     if len({c["ComponentId"] for c in components.values()}) != len(components):
         problem("two components share a GUID")
 
-    shortcuts = msi_table(msi, "Shortcut")
+    shortcuts = rows("Shortcut")
     if args.app:
         shortcut = one(shortcuts, "Shortcut")
         app = paths.get("tavlo.exe")
@@ -234,19 +253,19 @@ def check_msi(args):
 
     # The major upgrade: older versions of this product found and removed,
     # a newer one found and refused by the launch condition.
-    upgrades = [row for row in msi_table(msi, "Upgrade") if row["UpgradeCode"] == UPGRADE_CODE]
+    upgrades = [row for row in rows("Upgrade") if row["UpgradeCode"] == UPGRADE_CODE]
     older = [row for row in upgrades if row["VersionMax"] == args.version
              and not int(row["Attributes"]) & (UPGRADE_ONLY_DETECT | UPGRADE_VERSION_MAX_INCLUSIVE)]
     newer = [row for row in upgrades if row["VersionMin"] == args.version
              and int(row["Attributes"]) & UPGRADE_ONLY_DETECT]
     older = one(older, "Upgrade rows that remove older versions")
     newer = one(newer, "Upgrade rows that detect newer versions")
-    conditions = [row["Condition"] for row in msi_table(msi, "LaunchCondition")]
+    conditions = [row["Condition"] for row in rows("LaunchCondition")]
     if newer and f"NOT {newer['ActionProperty']}" not in conditions:
         problem(f"no launch condition refuses a newer version (conditions: {conditions})")
     if older and older["ActionProperty"] not in properties.get("SecureCustomProperties", "").split(";"):
         problem("the upgrade property is not secure, so a per-machine install would not see it")
-    sequence = {row["Action"]: int(row["Sequence"]) for row in msi_table(msi, "InstallExecuteSequence")}
+    sequence = {row["Action"]: int(row["Sequence"]) for row in rows("InstallExecuteSequence")}
     order = ["FindRelatedProducts", "InstallValidate", "RemoveExistingProducts", "InstallInitialize",
              "InstallFiles"] + (["CreateShortcuts"] if args.app else [])
     missing = [action for action in order if action not in sequence]
@@ -256,17 +275,17 @@ def check_msi(args):
         problem(f"InstallExecuteSequence is not in the order {order}")
 
     # The files as Windows Installer would unpack them.
-    with tempfile.TemporaryDirectory() as scratch:
-        subprocess.run(["msiextract", "-C", scratch, msi], capture_output=True, check=True)
-        top = os.path.join(scratch, INSTALL_FOLDER)
-        found = {}
-        for folder, _, names in os.walk(top):
-            for name in names:
-                full = os.path.join(folder, name)
-                with open(full, "rb") as f:
-                    found[os.path.relpath(full, top).replace(os.sep, "/")] = f.read()
-        if set(os.listdir(scratch)) != {INSTALL_FOLDER}:
-            problem(f"msiextract gave {sorted(os.listdir(scratch))}, expected only {INSTALL_FOLDER!r}")
+    extracted = os.path.join(scratch, "extracted")
+    subprocess.run(["msiextract", "-C", extracted, msi], capture_output=True, check=True)
+    top = os.path.join(extracted, INSTALL_FOLDER)
+    found = {}
+    for folder, _, names in os.walk(top):
+        for name in names:
+            full = os.path.join(folder, name)
+            with open(full, "rb") as f:
+                found[os.path.relpath(full, top).replace(os.sep, "/")] = f.read()
+    if set(os.listdir(extracted)) != {INSTALL_FOLDER}:
+        problem(f"msiextract gave {sorted(os.listdir(extracted))}, expected only {INSTALL_FOLDER!r}")
     for path, row in paths.items():
         if path in found and int(row["FileSize"]) != len(found[path]):
             problem(f"{path}: the File table says {row['FileSize']} bytes, the cabinet holds {len(found[path])}")
@@ -301,9 +320,12 @@ def main():
     parser.add_argument("--examples", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--app", action="store_true")
+    parser.add_argument("--icon", help="the application's icon, which the MSI must carry")
     parser.add_argument("--objdump")
     args = parser.parse_args()
     if args.kind == "msi":
+        if not args.icon:
+            parser.error("msi needs --icon")
         for tool in ("msiinfo", "msiextract"):
             if shutil.which(tool) is None:
                 sys.exit(f"check_packages: {tool} is missing; install the Debian package msitools "
