@@ -109,10 +109,11 @@ int wmain(int argc, wchar_t** argv)
         Sleep(kPoll);
         window = programWindow(windowClass, process.dwProcessId);
     }
-    std::printf("window_probe: the program showed its window \"%s\"\n", utf8(caption(window)).c_str());
-    if (caption(window) != title) {
+    const std::wstring shown = caption(window);
+    std::printf("window_probe: the program showed its window \"%s\"\n", utf8(shown).c_str());
+    if (shown != title) {
         TerminateProcess(process.hProcess, 1);
-        return fail("the window's caption is \"" + utf8(caption(window)) + "\", expected \"" + utf8(title) + "\"");
+        return fail("the window's caption is \"" + utf8(shown) + "\", expected \"" + utf8(title) + "\"");
     }
 
     Sleep(kRunning);
