@@ -7,7 +7,7 @@
 # 1. msiexec /i MSI /qn: the files of FILES_DIR (the folder the package was
 #    made from) land in "C:\Program Files\Tavlo Type RZ-7" byte for byte,
 #    nothing else does; the product is in the list of installed programs
-#    with its name, version, publisher and icon; the installed tavlo-trace.exe
+#    with its name, version, publisher, folder and icon; the installed tavlo-trace.exe
 #    runs an installed example. With PROBE (the application is in the
 #    package): the Start-menu shortcut leads to tavlo.exe with the icon, and
 #    the installed tavlo.exe starts, shows its main window of class CLASS
@@ -88,7 +88,8 @@ done <<<"$expected"
 
 # The list of installed programs (Apps & features, Programs and Features).
 key="$uninstall_key\\$product"
-for check in "DisplayName=$product_name" "DisplayVersion=$version" "Publisher=$publisher"; do
+for check in "DisplayName=$product_name" "DisplayVersion=$version" "Publisher=$publisher" \
+    "InstallLocation=$windows_install_dir\\"; do
     value=$(registry_value "$key" "${check%%=*}")
     [[ $value == "${check#*=}" ]] || fail "$key: ${check%%=*} is '$value', expected '${check#*=}'"
 done
