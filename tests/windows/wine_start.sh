@@ -26,7 +26,8 @@ timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 # A first program makes sure a server is up before any test starts; had the
 # persistent one lost a race, this one's own server would have /dev/null too.
-# It chooses Wine's null graphics driver: the dialogs of the tests are real
-# windows with every message a display would give them, but none is drawn,
-# so the tests need no X server.
-timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+# It writes the prefix's settings (prefix.reg: the null graphics driver and
+# the fonts) in one go, which a registry editor reads in UTF-16 only.
+settings=$prefix/tavlo-settings.reg
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$(dirname "${BASH_SOURCE[0]}")/prefix.reg"; } >"$settings"
+(cd "$prefix" && timeout 60 wine regedit /S tavlo-settings.reg </dev/null >/dev/null 2>&1)
