@@ -233,7 +233,7 @@ void expectDrawnWhole(HFONT font, std::string_view utf8Text, const char* fontRol
     }
 }
 
-TEST(Fonts, TheDialogsMessageBoxesAndCaptionsDrawJapanese)
+TEST(Fonts, EveryCharacterOfTheDialogsBoxesAndCaptionsIsDrawn)
 {
     for (const DialogTemplate* dialogTemplate : {&resources::kProgramRun, &resources::kDataInput}) {
         Idle idle;
@@ -250,6 +250,22 @@ TEST(Fonts, TheDialogsMessageBoxesAndCaptionsDrawJapanese)
     HFONT message = CreateFontIndirectW(&metrics.lfMessageFont);
     expectDrawnWhole(message, "エラーが発生しました。", "message box");
     DeleteObject(message);
+    // The close box is a character of Marlett; without the font it shows as
+    // a letter.
+    LOGFONTW marlett{};
+    marlett.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(marlett.lfFaceName, L"Marlett");
+    HDC screen = GetDC(nullptr);
+    bool found = false;
+    EnumFontFamiliesExW(
+        screen, &marlett,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM result) -> int {
+            *reinterpret_cast<bool*>(result) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    EXPECT_TRUE(found) << "no Marlett font for the caption buttons";
     HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
     expectDrawnWhole(caption, "プログラム実行 データを入力して下さい。プログラムが異常です。", "caption");
     DeleteObject(caption);

@@ -20,6 +20,12 @@ if [[ ! -f $prefix/system.reg ]]; then
     mkdir -p "$prefix"
     timeout 180 wineboot -i </dev/null >/dev/null 2>&1
 fi
+# Wine draws the buttons of a window's caption with characters of its own
+# Marlett font (a close box is an "r" in it), which Debian's fonts-wine holds
+# but Wine here looks for only among the prefix's fonts.
+if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
+    cp -u /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+fi
 # The server wineboot started ends a few seconds after its last program;
 # two servers for one prefix cannot run at once.
 timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
