@@ -13,6 +13,7 @@
 
 #include "dialog.h"
 #include "dialogs.h"
+#include "message_box.h"
 #include "open_dialog.h"
 #include "wide_text.h"
 #include "win32_window.h"
@@ -269,6 +270,58 @@ TEST(Fonts, EveryCharacterOfTheDialogsBoxesAndCaptionsIsDrawn)
     HFONT caption = CreateFontIndirectW(&metrics.lfCaptionFont);
     expectDrawnWhole(caption, "プログラム実行 データを入力して下さい。プログラムが異常です。", "caption");
     DeleteObject(caption);
+}
+
+
+// What the driver below saw of the message box.
+struct BoxSeen {
+    bool found = false;
+    int width = 0;
+    int captionNeeds = 0;
+};
+BoxSeen boxSeen;
+int boxWaits = 0;
+
+int captionWidthOf(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring caption = textOf(window);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+TEST(ErrorBox, IsWideEnoughForItsCaptionBesideTheCloseBox)
+{
+    boxSeen = {};
+    boxWaits = 0;
+    // A thread timer fires inside the message box's modal loop: it looks at
+    // the box once it is up and closes it (or, after two seconds, whatever
+    // is there, so that the test ends).
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        HWND box = FindWindowW(L"#32770", L"プログラムが異常です。");
+        if (box != nullptr && IsWindowVisible(box) != FALSE && !boxSeen.found) {
+            RECT r{};
+            GetWindowRect(box, &r);
+            boxSeen = {true, r.right - r.left,
+                       captionWidthOf(box) + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXDLGFRAME)};
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        } else if (box != nullptr && ++boxWaits > 100) {
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    showMessageBox(WindowRef(), "エラーが発生しました。", "プログラムが異常です。");
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(boxSeen.found);
+    EXPECT_GE(boxSeen.width, boxSeen.captionNeeds);
 }
 
 }  // namespace
