@@ -273,6 +273,17 @@ TEST(Fonts, EveryCharacterOfTheDialogsBoxesAndCaptionsIsDrawn)
 }
 
 
+TEST(Fonts, TheDefaultFontHasTheDigitWidthOfTheJapaneseSystemFont)
+{
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    SIZE digits{};
+    GetTextExtentPoint32W(screen, L"0000", 4, &digits);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(digits.cx, 4 * 8);
+}
+
 // What the driver below saw of the message box.
 struct BoxSeen {
     bool found = false;
