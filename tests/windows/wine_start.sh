@@ -32,8 +32,13 @@ timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 # A first program makes sure a server is up before any test starts; had the
 # persistent one lost a race, this one's own server would have /dev/null too.
-# It writes the prefix's settings (prefix.reg: the null graphics driver and
-# the fonts) in one go, which a registry editor reads in UTF-16 only.
+# It writes the prefix's settings in one go: the fonts (fonts.reg), and
+# Wine's null graphics driver, so that the dialogs of the tests are real
+# windows with every message a display would give them, but none is drawn
+# and the tests need no X server. A registry editor reads them in UTF-16.
 settings=$prefix/tavlo-settings.reg
-{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$(dirname "${BASH_SOURCE[0]}")/prefix.reg"; } >"$settings"
+{
+    cat "$(dirname "${BASH_SOURCE[0]}")/fonts.reg"
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="null"\n'
+} | iconv -f UTF-8 -t UTF-16 >"$settings"
 (cd "$prefix" && timeout 60 wine regedit /S tavlo-settings.reg </dev/null >/dev/null 2>&1)
