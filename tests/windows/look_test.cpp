@@ -175,9 +175,26 @@ void expectNoOverlaps(HWND dialog)
     }
 }
 
+int captionWidthOf(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    const std::wstring caption = textOf(window);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
 class Look : public ::testing::TestWithParam<const DialogTemplate*> {};
 
-TEST_P(Look, TextsFitAndControlsKeepApartWithTheWidestNumberInEveryValueField)
+TEST_P(Look, TextsAndCaptionShowWholeAndControlsKeepApartWithTheWidestNumberInEveryValueField)
 {
     const DialogTemplate& dialogTemplate = *GetParam();
     Idle idle;
@@ -192,6 +209,11 @@ TEST_P(Look, TextsFitAndControlsKeepApartWithTheWidestNumberInEveryValueField)
     open.show();
     expectTextsFit(dialog);
     expectNoOverlaps(dialog);
+    // The caption shows whole beside the close box, where there is one.
+    RECT outer{};
+    GetWindowRect(dialog, &outer);
+    const int closeBox = dialogTemplate.systemMenu ? GetSystemMetrics(SM_CXSIZE) : 0;
+    EXPECT_LE(captionWidthOf(dialog) + closeBox + 2 * GetSystemMetrics(SM_CXDLGFRAME), outer.right - outer.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Look, ::testing::Values(&resources::kProgramRun, &resources::kDataInput),
@@ -292,23 +314,6 @@ struct BoxSeen {
 };
 BoxSeen boxSeen;
 int boxWaits = 0;
-
-int captionWidthOf(HWND window)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, font);
-    const std::wstring caption = textOf(window);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
-    DeleteObject(font);
-    return size.cx;
-}
 
 TEST(ErrorBox, IsWideEnoughForItsCaptionBesideTheCloseBox)
 {
