@@ -1,11 +1,11 @@
 // The main window on Win32: an overlapped window of the application's class
 // with the menu bar built from its template, the program editor and the
-// gutter, a static control. Sizes the interface gives and hears are pixels
+// gutter, a static control that draws its rows itself. Sizes the interface gives and hears are pixels
 // at 96 dots per inch; the window scales them to the screen it is on.
 #include "main_window.h"
 
 #include <algorithm>
-#include <optional>
+#include <string>
 
 #include "program_editor.h"
 #include "startup.h"
@@ -124,6 +124,7 @@ public:
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             window_ = nullptr;
+            gutter_ = nullptr;
             break;
         case WM_GETMINMAXINFO: {
             // The outer size the window starts with is also its smallest;
@@ -231,8 +232,6 @@ private:
         if (gutter_ == nullptr) {
             return false;
         }
-        const LRESULT font = SendMessageW(editor_->handle(), WM_GETFONT, 0, 0);
-        SendMessageW(gutter_, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
         win32::mainWindowCreated();
         counted_ = true;
         return true;

@@ -2,8 +2,9 @@
 // menu commands and the file commands on real files in a temporary folder,
 // with the fake backend answering the file dialogs and boxes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "dialogs.h"
 #include "fake_platform.h"
 #include "menu.h"
+#include "printable.h"
 #include "shell.h"
 #include "scratch_folder.h"
 
@@ -159,8 +161,10 @@ TEST_F(ShellLogicTest, MenuCommandsDispatchByIdAndOtherIdsDoNothing)
 
 TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
 {
+#ifndef _WIN32
     const fs::path pipe = dir_ / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+#endif
     const struct {
         const char* name;
         std::string bytes;   // written to `name` unless it is "pipe" or "missing"
@@ -174,7 +178,10 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
         {"zero", std::string("lod\0after", 9), "lod", true, false},
         {"empty", "", "", true, false},
         {"big", std::string(9999, 'y'), "before", false, true},
+#ifndef _WIN32
+        // Windows has no named pipe in a folder of files.
         {"pipe", "", "before", false, false},
+#endif
         {"missing", "", "before", false, false},
     };
     for (const auto& c : cases) {
@@ -264,7 +271,10 @@ TEST_F(ShellLogicTest, AFailedSaveShowsThePathAndChangesNothing)
     // The box names the file only; the reason goes to standard error.
     ::testing::internal::CaptureStderr();
     window().choose(menu::kSaveAs);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + readOnly.string() + " is read-only\n"),
+    // Messages quote a name with its backslashes doubled, as every name on
+    // Windows has them.
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + text::printable(readOnly.string()) +
+                                                            " is read-only\n"),
               std::string::npos);
     EXPECT_EQ(read(readOnly), "old");
     EXPECT_EQ(window().title, kTitle);

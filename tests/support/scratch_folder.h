@@ -1,12 +1,11 @@
 // A folder of a test's own, gone with everything in it when the test ends,
 // and the plain byte reading and writing that tests of files need. Standard
-// library and POSIX only, so that tests without a toolkit can use it.
+// library only, so that tests without a toolkit, on any system, can use it.
 #pragma once
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,14 +15,23 @@ namespace tavlo::test {
 
 class ScratchFolder {
 public:
-    // The folder is made under /tmp, named after `prefix`.
+    // The folder is made in the system's folder for temporary files, named
+    // after `prefix` and a random number; making a folder fails where one
+    // of that name exists, so no two tests ever share one.
     explicit ScratchFolder(const std::string& prefix)
     {
-        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a scratch folder " + pattern);
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device seed;
+        std::mt19937_64 numbers(seed());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::filesystem::path candidate = base / (prefix + "-" + std::to_string(numbers()));
+            std::error_code failed;
+            if (std::filesystem::create_directory(candidate, failed)) {
+                path_ = candidate;
+                return;
+            }
         }
-        path_ = pattern;
+        throw std::runtime_error("cannot make a scratch folder in " + base.string());
     }
     ~ScratchFolder()
     {

@@ -163,6 +163,89 @@ TEST(SecondProcess, WindowIsFoundByClassRunsAProgramAndClosesWithExitCodeZero)
     EXPECT_EQ(program.exitCode(), std::optional<DWORD>(0));
 }
 
+// The system's density, which Wine keeps in the prefix's registry and a
+// program reads when it starts: 144 dots per inch while this lives, and the
+// prefix's own default again afterwards.
+class Density {
+public:
+    Density()
+    {
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_, nullptr);
+        const DWORD dpi = 144;
+        RegSetValueExW(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+    }
+    ~Density() { reset(); }
+    Density(const Density&) = delete;
+    Density& operator=(const Density&) = delete;
+
+    void reset()
+    {
+        if (key_ != nullptr) {
+            RegDeleteValueW(key_, kValue);
+            RegCloseKey(key_);
+            key_ = nullptr;
+        }
+    }
+    // A run that was stopped before it could reset the density.
+    static void forgetLeftover()
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, kValue);
+            RegCloseKey(key);
+        }
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Control Panel\\Desktop";
+    static constexpr const wchar_t* kValue = L"LogPixels";
+    HKEY key_ = nullptr;
+};
+
+RECT placeIn(HWND window, HWND child)
+{
+    RECT place{};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+// At one and a half times the usual density every size the shell gives is
+// one and a half times as large on the screen: the outer size and minimum,
+// and the layout of the editor and the gutter.
+TEST(SecondProcess, AtAHigherDensityTheWindowAndItsLayoutScale)
+{
+    Density density;
+    Program program;
+    ASSERT_TRUE(program.started());
+    HWND window = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (window = findWindow(program.id(), L"TavloRZ", nullptr)) != nullptr; }));
+    density.reset();
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 600);
+    EXPECT_EQ(outer.bottom - outer.top, 450);
+    SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 600);
+    EXPECT_EQ(outer.bottom - outer.top, 450);
+
+    RECT client{};
+    GetClientRect(window, &client);
+    const RECT editor = placeIn(window, GetDlgItem(window, 1000));
+    const RECT gutter = placeIn(window, GetDlgItem(window, 1001));
+    EXPECT_EQ(editor.left, 90);
+    EXPECT_EQ(editor.top, 15);
+    EXPECT_NEAR(editor.right, client.right - 15, 1);
+    EXPECT_NEAR(editor.bottom, client.bottom - 15, 1);
+    EXPECT_EQ(gutter.left, 15);
+    EXPECT_EQ(gutter.right, 69);
+    EXPECT_NEAR(gutter.bottom, client.bottom - 15, 1);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.exitCode(), std::optional<DWORD>(0));
+}
+
 // The icon resource inside tavlo.exe, read as data: the four images the
 // project's icon file holds.
 TEST(SecondProcess, ExecutableCarriesTheProjectsIcon)
@@ -205,5 +288,6 @@ int main(int argc, char** argv)
         c = c == '/' ? '\\' : c;
     }
     tavlo::win32test::programPath.assign(path.begin(), path.end());
+    tavlo::win32test::Density::forgetLeftover();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,147 @@
+#include "editor_clipboard.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace tavlo::platform::win32 {
+
+namespace {
+
+// The clipboard rounds a block's size up as it likes, and the bytes may hold
+// zeros, so the byte format starts with the number of bytes that follow.
+using ByteCount = std::uint32_t;
+
+UINT byteFormat() { return RegisterClipboardFormatW(kByteClipboardFormat); }
+
+// Opens the clipboard for the length of one paste or copy.
+class OpenClipboardScope {
+public:
+    explicit OpenClipboardScope(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+    ~OpenClipboardScope()
+    {
+        if (open_) {
+            CloseClipboard();
+        }
+    }
+    OpenClipboardScope(const OpenClipboardScope&) = delete;
+    OpenClipboardScope& operator=(const OpenClipboardScope&) = delete;
+
+    bool open() const { return open_; }
+
+private:
+    bool open_;
+};
+
+// A movable block holding `size` bytes from `data`, as SetClipboardData takes
+// it; null when there is no memory for it.
+HGLOBAL blockOf(const void* data, std::size_t size, const void* prefix = nullptr, std::size_t prefixSize = 0)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, prefixSize + size);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    auto* target = static_cast<unsigned char*>(GlobalLock(block));
+    if (target == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    if (prefixSize > 0) {
+        std::memcpy(target, prefix, prefixSize);
+    }
+    if (size > 0) {
+        std::memcpy(target + prefixSize, data, size);
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
+bool put(UINT format, HGLOBAL block)
+{
+    if (block == nullptr) {
+        return false;
+    }
+    if (SetClipboardData(format, block) == nullptr) {
+        GlobalFree(block);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> clipboardBytes()
+{
+    const UINT format = byteFormat();
+    HANDLE block = format != 0 ? GetClipboardData(format) : nullptr;
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    const SIZE_T size = GlobalSize(block);
+    const auto* data = static_cast<const unsigned char*>(GlobalLock(block));
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes;
+    ByteCount count = 0;
+    if (size >= sizeof count) {
+        std::memcpy(&count, data, sizeof count);
+        if (count <= size - sizeof count) {
+            bytes.emplace(reinterpret_cast<const char*>(data + sizeof count), count);
+        }
+    }
+    GlobalUnlock(block);
+    return bytes;
+}
+
+std::optional<std::u16string> clipboardText()
+{
+    HANDLE block = GetClipboardData(CF_UNICODETEXT);
+    if (block == nullptr) {
+        return std::nullopt;
+    }
+    const SIZE_T units = GlobalSize(block) / sizeof(char16_t);
+    const auto* data = static_cast<const char16_t*>(GlobalLock(block));
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    // The text ends at its terminator, or at the block's end if it has none.
+    std::size_t length = 0;
+    while (length < units && data[length] != u'\0') {
+        ++length;
+    }
+    std::u16string text(data, length);
+    GlobalUnlock(block);
+    return text;
+}
+
+}  // namespace
+
+bool copyToClipboard(HWND owner, std::string_view bytes, std::u16string_view plainText)
+{
+    const OpenClipboardScope clipboard(owner);
+    if (!clipboard.open() || EmptyClipboard() == FALSE) {
+        return false;
+    }
+    const std::u16string terminated(plainText);
+    const bool text = put(CF_UNICODETEXT, blockOf(terminated.c_str(), (terminated.size() + 1) * sizeof(char16_t)));
+    const auto count = static_cast<ByteCount>(bytes.size());
+    const UINT format = byteFormat();
+    const bool exact = format != 0 && put(format, blockOf(bytes.data(), bytes.size(), &count, sizeof count));
+    return text && exact;
+}
+
+std::optional<TypedLines> pastedLines(HWND owner)
+{
+    const OpenClipboardScope clipboard(owner);
+    if (!clipboard.open()) {
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> bytes = clipboardBytes()) {
+        return TypedLines{splitLines(*bytes), false};
+    }
+    if (const std::optional<std::u16string> text = clipboardText()) {
+        return typedLines(*text);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavlo::platform::win32

@@ -1,0 +1,691 @@
+// The Win32 program editor in this process, under Wine, driven by the
+// messages a keyboard, an input method and the clipboard give a window:
+// every byte that goes in comes out, typed and pasted text stays within what
+// CP932 and the byte limit allow, both kinds of line break keep their kind,
+// and the view the editor reports is the one the control shows.
+#include "win32/program_editor.h"
+
+#include <gtest/gtest.h>
+#include <imm.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cp932.h"
+#include "program_text.h"
+#include "utf16.h"
+#include "win32/editor_text.h"
+
+namespace tavlo::platform::win32 {
+namespace {
+
+constexpr int kEditorId = 1000;
+constexpr int kEditorWidth = 300;
+constexpr int kEditorHeight = 200;
+constexpr unsigned kRandomSeed = 14;
+constexpr int kRandomTexts = 40;
+constexpr const wchar_t* kParentClass = L"TavloEditorTestParent";
+constexpr const wchar_t* kByteFormat = L"application/x-tavlo-cp932";
+
+std::string cp932Of(const char* utf8)
+{
+    return cp932::encode(text::toUtf16(utf8).value_or(u""));
+}
+
+std::u16string u16Of(const char* utf8) { return text::toUtf16(utf8).value_or(u""); }
+
+// The parent is a plain top-level window that hands the editor its
+// notifications, as the main window does.
+LRESULT CALLBACK parentProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == kEditorId) {
+        auto* editor = reinterpret_cast<ProgramEditor*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (editor != nullptr) {
+            editor->notified(HIWORD(wParam));
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void registerParentClass()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = parentProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kParentClass;
+    RegisterClassW(&windowClass);
+}
+
+struct Selection {
+    DWORD start = 0;
+    DWORD end = 0;
+
+    bool operator==(const Selection&) const = default;
+};
+
+// What a key's press gives the focused window once the message loop has
+// translated it: the key down, the character if it types one, the key up.
+struct Key {
+    UINT virtualKey;
+    wchar_t character;  // 0 for none
+    bool shift = false;
+    bool control = false;
+};
+
+constexpr Key kEnter{VK_RETURN, L'\r'};
+constexpr Key kBackspace{VK_BACK, L'\b'};
+constexpr Key kDelete{VK_DELETE, 0};
+constexpr Key kShiftDelete{VK_DELETE, 0, true};
+constexpr Key kCtrlA{'A', 0x01, false, true};
+constexpr Key kCtrlC{'C', 0x03, false, true};
+constexpr Key kCtrlV{'V', 0x16, false, true};
+constexpr Key kCtrlX{'X', 0x18, false, true};
+constexpr Key kCtrlZ{'Z', 0x1A, false, true};
+constexpr Key kShiftInsert{VK_INSERT, 0, true};
+constexpr Key kCtrlInsert{VK_INSERT, 0, false, true};
+constexpr Key kPageDown{VK_NEXT, 0};
+constexpr Key kCtrlEnd{VK_END, 0, false, true};
+
+// Public, so that the tables of ways to act can drive it.
+class EditorTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        registerParentClass();
+        parent = CreateWindowExW(0, kParentClass, L"editor test", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(parent, nullptr);
+        editor = std::make_unique<ProgramEditor>(parent, kEditorId, kEditorTextLimit);
+        ASSERT_NE(editor->handle(), nullptr);
+        SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(editor.get()));
+        editor->onViewChanged([this] { ++viewCalls; });
+        ShowWindow(parent, SW_SHOW);
+        MoveWindow(editor->handle(), 60, 10, kEditorWidth, kEditorHeight, TRUE);
+        SetFocus(editor->handle());
+        pump();
+    }
+
+    void TearDown() override
+    {
+        SetWindowLongPtrW(parent, GWLP_USERDATA, 0);
+        editor.reset();
+        DestroyWindow(parent);
+    }
+
+    HWND control() const { return editor->handle(); }
+
+    static void pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            DispatchMessageW(&message);
+        }
+    }
+
+    void post(UINT message, WPARAM wParam, LPARAM lParam = 1)
+    {
+        PostMessageW(control(), message, wParam, lParam);
+        pump();
+    }
+
+    // The modifiers are held in the thread's key state while the messages
+    // are handled, as the control reads them there.
+    void press(const Key& key)
+    {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_SHIFT] = key.shift ? 0x80 : 0;
+        state[VK_CONTROL] = key.control ? 0x80 : 0;
+        SetKeyboardState(state);
+        PostMessageW(control(), WM_KEYDOWN, key.virtualKey, 1);
+        if (key.character != 0) {
+            PostMessageW(control(), WM_CHAR, key.character, 1);
+        }
+        PostMessageW(control(), WM_KEYUP, key.virtualKey, 0xC0000001);
+        pump();
+        state[VK_SHIFT] = 0;
+        state[VK_CONTROL] = 0;
+        SetKeyboardState(state);
+    }
+
+    // Characters no key code names come as VK_PACKET, as an on-screen
+    // keyboard or SendInput gives them; Enter and Backspace as their keys.
+    void type(std::u16string_view text)
+    {
+        for (const char16_t c : text) {
+            if (c == u'\r') {
+                press(kEnter);
+            } else if (c == u'\b') {
+                press(kBackspace);
+            } else {
+                press({VK_PACKET, static_cast<wchar_t>(c)});
+            }
+        }
+    }
+
+    void select(DWORD start, DWORD end) { SendMessageW(control(), EM_SETSEL, start, static_cast<LPARAM>(end)); }
+
+    Selection selection() const
+    {
+        Selection s;
+        SendMessageW(control(), EM_GETSEL, reinterpret_cast<WPARAM>(&s.start), reinterpret_cast<LPARAM>(&s.end));
+        return s;
+    }
+
+    std::u16string shown() const
+    {
+        std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(control())) + 1, u'\0');
+        const int copied = GetWindowTextW(control(), reinterpret_cast<wchar_t*>(text.data()),
+                                          static_cast<int>(text.size()));
+        text.resize(static_cast<std::size_t>(std::max(copied, 0)));
+        return text;
+    }
+
+    int lineCount() const { return static_cast<int>(SendMessageW(control(), EM_GETLINECOUNT, 0, 0)); }
+    int caretLine() const
+    {
+        return static_cast<int>(SendMessageW(control(), EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0));
+    }
+
+    HWND parent = nullptr;
+    std::unique_ptr<ProgramEditor> editor;
+    int viewCalls = 0;
+};
+
+// The clipboard as other programs fill it and read it.
+void setClipboardText(HWND owner, std::u16string_view text)
+{
+    ASSERT_NE(OpenClipboard(owner), FALSE);
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* units = static_cast<char16_t*>(GlobalLock(block));
+    std::copy(text.begin(), text.end(), units);
+    units[text.size()] = u'\0';
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+}
+
+std::optional<std::u16string> clipboardText(HWND owner)
+{
+    if (OpenClipboard(owner) == FALSE) {
+        return std::nullopt;
+    }
+    std::optional<std::u16string> text;
+    if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+        text.emplace(static_cast<const char16_t*>(GlobalLock(block)));
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
+bool clipboardHasBytes()
+{
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(kByteFormat)) != FALSE;
+}
+
+// Hard cases first, then every pair of bytes behind every lead, then random
+// texts of any byte; each must come back exactly, with one control line per
+// program line (a lone CR stays inside its line) and no undo step.
+TEST_F(EditorTest, GivesBackEveryByteItWasGiven)
+{
+    std::vector<std::string> texts = {
+        "",
+        "a\r\nb",
+        "a\nb",
+        "a\rb",
+        "a\r\r\nb",
+        "\r\n\r\n\n\n\r",
+        "\n",
+        std::string("a\0b\0", 4),
+        "\x80\xA0\xFD\xFE\xFF",
+        "lead at the end \x81",
+        "\x82",
+        "\xB1\xB2\xDF half-width kana",
+        // ED40 decodes but does not encode back to itself: two placeholders.
+        "\xED\x40\xFA\x5C\x81\x7F\x85\x40",
+        cp932Of("ＭＳ Ｐゴシック\r\nプログラム実行\n正常終了しました。\r\n①ⅰ㈱"),
+        "mov a, 1\r\nend\n\x7F\x1F\x0C\x0B\x01\t \x5C\x7E\r",
+    };
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b) {
+        allBytes += static_cast<char>(b);
+    }
+    texts.push_back(allBytes);
+    for (int lead = 0x80; lead < 256; ++lead) {
+        std::string pairs;
+        for (int trail = 0; trail < 256; ++trail) {
+            pairs += {static_cast<char>(lead), static_cast<char>(trail)};
+        }
+        texts.push_back(pairs);
+    }
+    std::mt19937 random(kRandomSeed);
+    std::uniform_int_distribution<int> kind(0, 3);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    std::uniform_int_distribution<int> length(0, kEditorTextLimit);
+    for (int i = 0; i < kRandomTexts; ++i) {
+        std::string bytes(static_cast<std::size_t>(length(random)), '\0');
+        for (char& b : bytes) {
+            b = kind(random) == 0 ? (kind(random) < 2 ? '\r' : '\n') : static_cast<char>(anyByte(random));
+        }
+        texts.push_back(std::move(bytes));
+    }
+    texts.push_back(std::string(kEditorTextLimit - 2, 'x') + "\r\n");
+
+    for (const std::string& bytes : texts) {
+        ASSERT_TRUE(editor->setBytes(bytes));
+        ASSERT_EQ(editor->bytes(), bytes);
+        const std::u16string text = shown();
+        EXPECT_EQ(lineCount(), std::count(bytes.begin(), bytes.end(), '\n') + 1);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            ASSERT_FALSE(text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')) << "a lone CR at " << i;
+        }
+        EXPECT_EQ(SendMessageW(control(), EM_CANUNDO, 0, 0), FALSE);
+    }
+}
+
+TEST_F(EditorTest, KeepsOnlyTheFirstBytesOfAnOverlongText)
+{
+    // The limit falls between the two bytes of a character: its lead byte
+    // stays, shown as a placeholder.
+    std::string bytes = "a";
+    while (bytes.size() <= static_cast<std::size_t>(kEditorTextLimit)) {
+        bytes += "\x82\xA0";
+    }
+    EXPECT_FALSE(editor->setBytes(bytes));
+    EXPECT_EQ(editor->bytes(), bytes.substr(0, kEditorTextLimit));
+    EXPECT_EQ(shown().back(), cp932::placeholderFor(0x82));
+}
+
+// Each case starts from its text with its selection, and types. A refused
+// input leaves text, selection and caret as they were.
+TEST_F(EditorTest, TypingGivesTheBytesItShowsAndNeverPassesTheLimit)
+{
+    const std::string nearlyFull(kEditorTextLimit - 1, 'a');
+    // Half as many characters as bytes, so that the control's own limit,
+    // which counts characters, is far away.
+    std::string full = "a";
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit) - 1) {
+        full += "\x82\xA0";
+    }
+    full += "a";
+    const struct Case {
+        const char* name;
+        std::string start;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::u16string typed;
+        std::string expected;  // empty: refused, nothing changes
+    } kCases[] = {
+        {"a program", "", 0, 0, u"loda 0003\rhalt\r", "loda 0003\r\nhalt\r\n"},
+        {"tab", "", 0, 0, u"mov a,\t1", "mov a,\t1"},
+        {"Enter before a bare LF keeps it", "a\nb", 1, 1, u"\r", "a\r\n\nb"},
+        {"Enter after a lone CR", "a\rb", 2, 2, u"\r", "a\r\r\nb"},
+        {"Backspace joins a CR LF break", "a\r\nb", 3, 3, u"\b", "ab"},
+        {"Backspace joins a bare LF break", "a\nb\nc", 2, 2, u"\b", "ab\nc"},
+        {"Backspace removes a placeholder's byte", "a\x80z", 2, 2, u"\b", "az"},
+        {"Japanese", "", 0, 0, u16Of("日本語"), "\x93\xFA\x96\x7B\x8C\xEA"},
+        {"half-width kana", "", 0, 0, u"\uFF71\uFF9F", "\xB1\xDF"},
+        // Each reads back as another character, which is typed instead.
+        {"yen sign, overline, em dash", "", 0, 0, u"\u00A5\u203E\u2014", "\\~\x81\x5C"},
+        {"over a selection across a bare LF", "ab\ncd", 1, 4, u"x", "axd"},
+        {"an emoji", "abc", 1, 2, u16Of("\U0001F600"), ""},
+        {"a letter CP932 lacks", "abc", 1, 2, u"\u00E9", ""},
+        {"a placeholder", "abc", 1, 2, u"\uF781", ""},
+        {"control characters type nothing", "abc", 1, 2, u"\x07\x1B\x7F", ""},
+        {"one byte to the limit", nearlyFull, kEditorTextLimit - 1, kEditorTextLimit - 1, u"b", nearlyFull + "b"},
+        {"a byte past the limit", full, 3, 3, u"b", ""},
+        {"a double-byte character one byte short", nearlyFull, 0, 0, u"\u3042", ""},
+        {"Enter one byte short", nearlyFull, 0, 0, u"\r", ""},
+        {"over a selection at the limit", full, 0, 1, u"b", "b" + full.substr(1)},
+        {"a double-byte character over one selected byte", full, 0, 1, u"\u3042", ""},
+        {"a double-byte character over three", full, 0, 2, u"\u3042", "\x82\xA0" + full.substr(3)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.start);
+        select(c.selectionStart, c.selectionEnd);
+        const Selection before = selection();
+        type(c.typed);
+        if (c.expected.empty()) {
+            EXPECT_EQ(editor->bytes(), c.start);
+            EXPECT_EQ(selection(), before);
+        } else {
+            EXPECT_EQ(editor->bytes(), c.expected);
+        }
+    }
+}
+
+// An edit that puts a lone lead byte before a character completing a code
+// shows the character the bytes now read as, caret after it.
+TEST_F(EditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
+{
+    editor->setBytes("\x81 ");
+    select(1, 1);
+    type(u"@");
+    EXPECT_EQ(editor->bytes(), "\x81@ ");
+    EXPECT_EQ(shown(), u"\u3000 ");
+    EXPECT_EQ(selection(), (Selection{1, 1}));
+
+    editor->setBytes("\x81-@");
+    select(2, 2);
+    press(kBackspace);
+    EXPECT_EQ(editor->bytes(), "\x81@");
+    EXPECT_EQ(shown(), u"\u3000");
+}
+
+// What the editor shows after an edit by any path, its own or one it does
+// not know: each line as its bytes read, breaks untouched.
+TEST(EditorText, ShowsEachLineAsItsBytesRead)
+{
+    const struct Case {
+        std::u16string shown;
+        std::optional<std::u16string> read;
+    } kCases[] = {
+        {u"\uF781@ \r\n\uF781", u"\u3000 \r\n\uF781"},
+        {u"a\r\r\nb\n\uF782\uF7A0", u"a\uF70D\r\nb\n\u3042"},
+        {u"x\u200Ey\r", u"xy\uF70D"},
+        // Duplicate codes read back as their two placeholders again.
+        {u"\uF7ED\uF740\n\u3042\t\uF780", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(asItReads(c.shown), c.read);
+    }
+}
+
+// Text from elsewhere keeps what CP932 holds, whichever way it is pasted;
+// what would pass the limit is refused whole.
+TEST_F(EditorTest, PastedTextKeepsWhatCp932HoldsAndNeverPassesTheLimit)
+{
+    const std::string roomForTwo(kEditorTextLimit - 2, 'a');
+    const struct Case {
+        const char* name;
+        std::string start;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::u16string pasted;
+        std::string expected;
+    } kCases[] = {
+        {"every break becomes CR LF", "<>", 1, 1, u"x\ny\r\nz\rw", "<x\r\ny\r\nz\r\nw>"},
+        {"an emoji is left out", "<>", 1, 1, u16Of("a\U0001F600b"), "<ab>"},
+        {"a placeholder is left out", "<>", 1, 1, u"a\uF781b", "<ab>"},
+        {"Japanese", "<>", 1, 1, u16Of("日本"), "<\x93\xFA\x96\x7B>"},
+        {"over a selection", "<abc>", 1, 4, u"x", "<x>"},
+        {"nothing over a selection removes it", "<abc>", 1, 4, u"", "<>"},
+        {"only what was left out keeps the selection", "<abc>", 1, 4, u16Of("\U0001F600"), "<abc>"},
+        {"just fits", roomForTwo, 0, 0, u"\r", "\r\n" + roomForTwo},
+        {"past the limit", roomForTwo, 0, 0, u"b\n", roomForTwo},
+        {"past the limit with a character left out", roomForTwo, 0, 0, u16Of("\U0001F600abc"), roomForTwo},
+    };
+    const struct Way {
+        const char* name;
+        std::function<void(EditorTest&)> paste;
+    } kWays[] = {
+        {"WM_PASTE", [](EditorTest& t) { t.post(WM_PASTE, 0, 0); }},
+        {"Ctrl+V", [](EditorTest& t) { t.press(kCtrlV); }},
+        {"Shift+Insert", [](EditorTest& t) { t.press(kShiftInsert); }},
+        {"middle button", [](EditorTest& t) {
+             t.post(WM_MBUTTONDOWN, MK_MBUTTON, 0);
+             t.post(WM_MBUTTONUP, 0, 0);
+         }},
+    };
+    for (const Way& way : kWays) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+            editor->setBytes(c.start);
+            select(c.selectionStart, c.selectionEnd);
+            setClipboardText(parent, c.pasted);
+            way.paste(*this);
+            EXPECT_EQ(editor->bytes(), c.expected);
+        }
+    }
+}
+
+// What the editor copies or cuts carries its exact bytes to any editor,
+// placeholders and bare LFs included; other programs get plain text with
+// CR LF breaks.
+TEST_F(EditorTest, CopyAndCutCarryEveryByteToAnEditor)
+{
+    const std::string kText = "a\x81\nb\x80\r\nc\rd";
+    const struct Way {
+        const char* name;
+        Key key;
+        bool removes;
+    } kWays[] = {
+        {"Ctrl+C", kCtrlC, false},
+        {"Ctrl+Insert", kCtrlInsert, false},
+        {"Ctrl+X", kCtrlX, true},
+        {"Shift+Delete", kShiftDelete, true},
+    };
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        editor->setBytes(kText);
+        setClipboardText(parent, u"old");
+        press(kCtrlA);
+        press(way.key);
+        EXPECT_EQ(clipboardText(parent), std::optional<std::u16string>(u"a\uF781\r\nb\uF780\r\nc\uF70Dd"));
+        EXPECT_TRUE(clipboardHasBytes());
+        EXPECT_EQ(editor->bytes(), way.removes ? "" : kText);
+        press(kCtrlEnd);
+        press(kCtrlV);
+        EXPECT_EQ(editor->bytes(), way.removes ? kText : kText + kText);
+    }
+    // Nothing selected copies nothing.
+    setClipboardText(parent, u"old");
+    press(kCtrlC);
+    press(kCtrlX);
+    EXPECT_EQ(clipboardText(parent), std::optional<std::u16string>(u"old"));
+}
+
+// Another program's EM_REPLACESEL or WM_SETTEXT is text typed whole: it goes
+// in with every break CR LF, or not at all.
+TEST_F(EditorTest, TextSentFromOutsideGoesInWholeOrNotAtAll)
+{
+    const std::string full(kEditorTextLimit - 1, 'a');
+    const struct Case {
+        const char* name;
+        UINT message;
+        std::string start;
+        std::u16string sent;
+        std::string expected;
+    } kCases[] = {
+        {"replacement", EM_REPLACESEL, "<>", u"x\ny", "x\r\ny<>"},
+        {"replacement with an emoji", EM_REPLACESEL, "<>", u16Of("x\U0001F600"), "<>"},
+        {"replacement past the limit", EM_REPLACESEL, full, u"xy", full},
+        {"new text", WM_SETTEXT, "<>", u"x\ny\r\nz\uF781", "x\ny\r\nz\x81"},
+        {"new text with an emoji", WM_SETTEXT, "<>", u16Of("x\U0001F600"), "<>"},
+        {"new text past the limit", WM_SETTEXT, "<>", std::u16string(kEditorTextLimit + 1, u'x'), "<>"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.start);
+        SendMessageW(control(), c.message, TRUE, reinterpret_cast<LPARAM>(c.sent.c_str()));
+        EXPECT_EQ(editor->bytes(), c.expected);
+    }
+}
+
+// The control's own single undo step goes back to the text before the
+// last edit, break kinds included.
+TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEdit)
+{
+    editor->setBytes("a\nb");
+    select(1, 1);
+    type(u"\r");
+    EXPECT_EQ(editor->bytes(), "a\r\n\nb");
+    press(kCtrlZ);
+    EXPECT_EQ(editor->bytes(), "a\nb");
+
+    select(0, 3);
+    setClipboardText(parent, u"xyz");
+    press(kCtrlV);
+    EXPECT_EQ(editor->bytes(), "xyz");
+    post(WM_UNDO, 0, 0);
+    EXPECT_EQ(editor->bytes(), "a\nb");
+}
+
+// Characters an input method sends, one by one or as the commit of a
+// composition, take the typed path; a commit goes in whole or not at all.
+TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
+{
+    editor->setBytes("<>");
+    select(1, 1);
+    for (const char16_t c : u16Of("日本")) {
+        post(WM_IME_CHAR, c);
+    }
+    post(WM_IME_CHAR, 0xD83D);
+    post(WM_IME_CHAR, 0xDE00);
+    post(WM_UNICHAR, 0x8A9E);  // 語
+    post(WM_UNICHAR, 0x1F600);
+    EXPECT_EQ(editor->bytes(), "<" + cp932Of("日本語") + ">");
+    EXPECT_EQ(SendMessageW(control(), WM_UNICHAR, UNICODE_NOCHAR, 0), TRUE);
+
+    std::string full;
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit)) {
+        full += "\x82\xA0";
+    }
+    editor->setBytes(full);
+    post(WM_IME_CHAR, u'x');
+    post(WM_UNICHAR, u'x');
+    EXPECT_EQ(editor->bytes(), full);
+}
+
+// A composition is the input method's until it commits: the control never
+// sees it, so the pre-edit text never enters the program and a selection
+// stays until a commit replaces it. Wine's null graphics driver gives the
+// editor no input context (ImmGetContext answers null, ImmIsIME 0), so no
+// commit can be read here; typed and sent text test the whole-or-nothing
+// insertion a commit takes.
+TEST_F(EditorTest, ACompositionLeavesTheTextToTheCommit)
+{
+    editor->setBytes("abc\r\nd");
+    select(1, 5);
+    post(WM_IME_STARTCOMPOSITION, 0, 0);
+    post(WM_IME_COMPOSITION, 0x3042, GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS);
+    post(WM_IME_COMPOSITION, 0x3042, GCS_RESULTSTR);
+    post(WM_IME_ENDCOMPOSITION, 0, 0);
+    EXPECT_EQ(editor->bytes(), "abc\r\nd");
+    EXPECT_EQ(selection(), (Selection{1, 5}));
+}
+
+// The view is the control's: its first visible line, and the rows its
+// formatting rectangle holds whole at the height its lines are drawn apart.
+TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
+{
+    std::string lines;
+    for (int i = 0; i < 61; ++i) {
+        lines += "line " + std::to_string(i) + (i % 3 == 0 ? "\n" : "\r\n");
+    }
+    lines.pop_back();
+    // An empty editor has its rows too.
+    editor->setBytes("");
+    EXPECT_EQ(editor->view().firstVisibleLine, 0);
+    EXPECT_GT(editor->view().fullyVisibleRows, 2);
+    viewCalls = 0;
+    editor->setBytes(lines);
+    EXPECT_EQ(viewCalls, 1);
+
+    const auto measured = [this] {
+        const auto second = SendMessageW(control(), EM_LINEINDEX, 1, 0);
+        const auto top = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, 0, 0)));
+        const auto next = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, static_cast<WPARAM>(second), 0)));
+        RECT area{};
+        SendMessageW(control(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        const int pitch = next - top;
+        return EditorView{static_cast<int>(SendMessageW(control(), EM_GETFIRSTVISIBLELINE, 0, 0)),
+                          pitch > 0 ? (area.bottom - area.top) / pitch : -1};
+    };
+    const auto expectView = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const EditorView now = editor->view();
+        const EditorView control = measured();
+        EXPECT_EQ(now.firstVisibleLine, control.firstVisibleLine);
+        EXPECT_EQ(now.fullyVisibleRows, control.fullyVisibleRows);
+        EXPECT_GT(now.fullyVisibleRows, 2);
+    };
+    expectView("opened");
+    EXPECT_EQ(editor->view().firstVisibleLine, 0);
+
+    const struct Step {
+        const char* name;
+        std::function<void(EditorTest&)> act;
+    } kScrolls[] = {
+        {"scroll bar line", [](EditorTest& t) { t.post(WM_VSCROLL, SB_LINEDOWN, 0); }},
+        {"scroll bar page", [](EditorTest& t) { t.post(WM_VSCROLL, SB_PAGEDOWN, 0); }},
+        {"scroll bar thumb", [](EditorTest& t) { t.post(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), 0); }},
+        {"wheel", [](EditorTest& t) { t.post(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(100, 100)); }},
+        {"Page Down", [](EditorTest& t) { t.press(kPageDown); }},
+        {"Ctrl+End", [](EditorTest& t) { t.press(kCtrlEnd); }},
+        {"Enter at the end", [](EditorTest& t) { t.type(u"\r\r\r"); }},
+        {"lines scrolled from outside", [](EditorTest& t) { SendMessageW(t.control(), EM_LINESCROLL, 0, -7); }},
+    };
+    for (const Step& step : kScrolls) {
+        const EditorView before = editor->view();
+        viewCalls = 0;
+        step.act(*this);
+        expectView(step.name);
+        EXPECT_NE(editor->view().firstVisibleLine, before.firstVisibleLine) << step.name;
+        EXPECT_GE(viewCalls, 1) << step.name;
+    }
+
+    // Every edit brings the caret's line into view: Enter on the bottom
+    // row, and any edit made with the caret scrolled out of sight.
+    const auto expectCaretInView = [this](const char* what) {
+        const EditorView now = editor->view();
+        EXPECT_GE(caretLine(), now.firstVisibleLine) << what;
+        EXPECT_LT(caretLine(), now.firstVisibleLine + now.fullyVisibleRows) << what;
+    };
+    editor->setBytes(lines);
+    press(kCtrlEnd);
+    for (int i = 0; i < 3; ++i) {
+        press(kEnter);
+        expectCaretInView("Enter at the end");
+    }
+    setClipboardText(parent, u"p\nq\nr");
+    const struct Edit {
+        const char* name;
+        std::function<void(EditorTest&)> act;
+    } kEdits[] = {
+        {"typing", [](EditorTest& t) { t.type(u"x"); }},
+        {"Enter", [](EditorTest& t) { t.press(kEnter); }},
+        {"Backspace", [](EditorTest& t) { t.press(kBackspace); }},
+        {"Delete", [](EditorTest& t) { t.press(kDelete); }},
+        {"pasting lines", [](EditorTest& t) { t.press(kCtrlV); }},
+    };
+    for (const Edit& edit : kEdits) {
+        const auto caret = static_cast<DWORD>(SendMessageW(control(), EM_LINEINDEX, 50, 0));
+        select(caret, caret);
+        SendMessageW(control(), EM_LINESCROLL, 0, -100);
+        ASSERT_EQ(editor->view().firstVisibleLine, 0);
+        edit.act(*this);
+        expectCaretInView(edit.name);
+    }
+
+    viewCalls = 0;
+    MoveWindow(control(), 60, 10, kEditorWidth, kEditorHeight / 2, TRUE);
+    pump();
+    expectView("resized");
+    EXPECT_GE(viewCalls, 1);
+    // The same rows in another width are still a resize to hear of.
+    viewCalls = 0;
+    MoveWindow(control(), 60, 10, kEditorWidth / 2, kEditorHeight / 2, TRUE);
+    pump();
+    EXPECT_GE(viewCalls, 1);
+
+    // A key that moves nothing says nothing.
+    press(kCtrlEnd);
+    viewCalls = 0;
+    press(kCtrlEnd);
+    EXPECT_EQ(viewCalls, 0);
+}
+
+
+}  // namespace
+}  // namespace tavlo::platform::win32
