@@ -39,7 +39,9 @@ std::optional<FileChoice> ask(WindowRef owner, const FileDialogTexts& texts, Cho
     request.nMaxFile = static_cast<DWORD>(path.size());
     request.lpstrTitle = title.c_str();
     // No default extension: a name typed without one is the name meant,
-    // the way the Linux build takes it.
+    // the way the Linux build takes it. A default extension of "*" would
+    // have the dialog append ".*" (measured under Wine), a name no Windows
+    // file can have.
     request.Flags = flags | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_NOCHANGEDIR;
     // Cancelled, or a path longer than the buffer: either way no file.
     if (choose(&request) == FALSE) {

@@ -266,6 +266,10 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_UNDO:
         undoing_ = true;
         return pass(message, wParam, lParam);
+    // Alt+Backspace, the control's old key for undo.
+    case WM_SYSKEYDOWN:
+        undoing_ = undoing_ || wParam == VK_BACK;
+        return pass(message, wParam, lParam);
     case EM_REPLACESEL:
         return replaceFromOutside(wParam, lParam);
     case WM_SETTEXT:
@@ -563,15 +567,21 @@ void EditorSession::showAsItReads()
     if (!read) {
         return;
     }
-    const std::size_t caretBytes = byteCountOf(std::u16string_view(text).substr(0, selection().end));
-    const auto [shownEnd, readEnd] = std::mismatch(text.rbegin(), text.rend(), read->rbegin(), read->rend());
-    const auto suffix = static_cast<std::size_t>(std::min(shownEnd - text.rbegin(), readEnd - read->rbegin()));
-    const auto [shownStart, readStart] = std::mismatch(text.begin(), text.end() - static_cast<std::ptrdiff_t>(suffix),
-                                                       read->begin(), read->end() - static_cast<std::ptrdiff_t>(suffix));
-    const auto prefix = static_cast<std::size_t>(shownStart - text.begin());
-    const std::u16string replacement(readStart, read->end() - static_cast<std::ptrdiff_t>(suffix));
+    const std::u16string_view shown(text);
+    const std::u16string_view wanted(*read);
+    const std::size_t caretBytes = byteCountOf(shown.substr(0, selection().end));
+    std::size_t prefix = 0;
+    while (prefix < shown.size() && prefix < wanted.size() && shown[prefix] == wanted[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (prefix + suffix < shown.size() && prefix + suffix < wanted.size() &&
+           shown[shown.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const std::u16string replacement(wanted.substr(prefix, wanted.size() - prefix - suffix));
 
-    pass(EM_SETSEL, prefix, static_cast<LPARAM>(text.size() - suffix));
+    pass(EM_SETSEL, prefix, static_cast<LPARAM>(shown.size() - suffix));
     pass(EM_REPLACESEL, FALSE, textParam(replacement));
     SendMessageW(window_, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageW(window_, EM_SETMODIFY, FALSE, 0);
@@ -650,8 +660,8 @@ ProgramEditor::ProgramEditor(HWND parent, int id, int byteLimit) : byteLimit_(by
 {
     // No border and no horizontal scroll bar: long lines scroll sideways
     // with the caret instead of wrapping.
-    const DWORD style =
-        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL |
+                        ES_AUTOHSCROLL | ES_WANTRETURN;
     handle_ = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 0, 0, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
     if (handle_ == nullptr) {

@@ -110,6 +110,33 @@ TEST_F(AppTest, OpenLoadsTheChosenFileByteForByteAndNamesItInTheCaption)
     EXPECT_EQ(textOf(gutter()).substr(0, 6), "0000\r\n");
 }
 
+// A file of 9999 bytes is one too many: a box owned by the window says so,
+// and the editor and the caption stay as they were.
+TEST_F(AppTest, OpenRefusesAFileTooLargeWithABoxOverTheWindow)
+{
+    Folder folder;
+    const std::wstring path = folder.file(L"big.txt");
+    writeBytes(path, std::string(9999, 'x'));
+    shell_->window().setEditorBytes("halt");
+    FileDialogSeen seen;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    std::string caption;
+    std::string text;
+    HWND owner = nullptr;
+    driver_.whenDialog([&](HWND box) {
+        caption = textOf(box);
+        text = textOf(GetDlgItem(box, 0xFFFF));
+        owner = GetWindow(box, GW_OWNER);
+        postClick(box, IDOK);
+    });
+    command(resources::menu::kOpen);
+    EXPECT_EQ(caption, "最大サイズをオーバーしました。");
+    EXPECT_EQ(text, "ファイルサイズが大きすぎます");
+    EXPECT_EQ(owner, mainWindow());
+    EXPECT_EQ(shell_->window().editorBytes(), "halt");
+    EXPECT_EQ(textOf(mainWindow()), "Tavlo Type RZ-7");
+}
+
 TEST_F(AppTest, CancelledOpenChangesNothing)
 {
     shell_->window().setEditorBytes("halt");

@@ -9,6 +9,8 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "cp932.h"
 #include "program_text.h"
 #include "utf16.h"
+#include "win32/editor_clipboard.h"
 #include "win32/editor_text.h"
 
 namespace tavlo::platform::win32 {
@@ -30,7 +33,6 @@ constexpr int kEditorHeight = 200;
 constexpr unsigned kRandomSeed = 14;
 constexpr int kRandomTexts = 40;
 constexpr const wchar_t* kParentClass = L"TavloEditorTestParent";
-constexpr const wchar_t* kByteFormat = L"application/x-tavlo-cp932";
 
 std::string cp932Of(const char* utf8)
 {
@@ -228,7 +230,7 @@ std::optional<std::u16string> clipboardText(HWND owner)
 
 bool clipboardHasBytes()
 {
-    return IsClipboardFormatAvailable(RegisterClipboardFormatW(kByteFormat)) != FALSE;
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(kByteClipboardFormat)) != FALSE;
 }
 
 // Hard cases first, then every pair of bytes behind every lead, then random
@@ -512,23 +514,43 @@ TEST_F(EditorTest, TextSentFromOutsideGoesInWholeOrNotAtAll)
     }
 }
 
-// The control's own single undo step goes back to the text before the
-// last edit, break kinds included.
-TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEdit)
+// The control's own single undo step goes back to the text before the last
+// edit, every break kind and placeholder as it was, and undoing again brings
+// the edit back.
+TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
 {
-    editor->setBytes("a\nb");
-    select(1, 1);
-    type(u"\r");
-    EXPECT_EQ(editor->bytes(), "a\r\n\nb");
-    press(kCtrlZ);
-    EXPECT_EQ(editor->bytes(), "a\nb");
-
-    select(0, 3);
-    setClipboardText(parent, u"xyz");
-    press(kCtrlV);
-    EXPECT_EQ(editor->bytes(), "xyz");
-    post(WM_UNDO, 0, 0);
-    EXPECT_EQ(editor->bytes(), "a\nb");
+    // Lines: l0 | LF l1 | CR LF (lone CR, z) | LF (lone lead byte, 80).
+    const std::string kStart = "l0\nl1\r\n\rz\n\x81\x80";
+    const struct Edit {
+        const char* name;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::function<void(EditorTest&)> act;
+        std::string edited;
+    } kEdits[] = {
+        {"Enter before a bare LF", 2, 2, [](EditorTest& t) { t.press(kEnter); }, "l0\r\n\nl1\r\n\rz\n\x81\x80"},
+        {"Backspace over a bare LF", 3, 3, [](EditorTest& t) { t.press(kBackspace); }, "l0l1\r\n\rz\n\x81\x80"},
+        {"Delete of a CR LF", 5, 5, [](EditorTest& t) { t.press(kDelete); }, "l0\nl1\rz\n\x81\x80"},
+        {"cut across both kinds", 1, 9, [](EditorTest& t) { t.press(kCtrlX); }, "l\n\x81\x80"},
+        {"typing over placeholders", 10, 12, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
+        {"pasting lines", 0, 0,
+         [](EditorTest& t) {
+             setClipboardText(t.parent, u"p\nq");
+             t.press(kCtrlV);
+         },
+         "p\r\nql0\nl1\r\n\rz\n\x81\x80"},
+    };
+    for (const Edit& edit : kEdits) {
+        SCOPED_TRACE(edit.name);
+        editor->setBytes(kStart);
+        select(edit.selectionStart, edit.selectionEnd);
+        edit.act(*this);
+        EXPECT_EQ(editor->bytes(), edit.edited);
+        press(kCtrlZ);
+        EXPECT_EQ(editor->bytes(), kStart);
+        post(WM_UNDO, 0, 0);
+        EXPECT_EQ(editor->bytes(), edit.edited);
+    }
 }
 
 // Characters an input method sends, one by one or as the commit of a
@@ -557,14 +579,69 @@ TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
     EXPECT_EQ(editor->bytes(), full);
 }
 
-// A composition is the input method's until it commits: the control never
-// sees it, so the pre-edit text never enters the program and a selection
-// stays until a commit replaces it. Wine's null graphics driver gives the
-// editor no input context (ImmGetContext answers null, ImmIsIME 0), so no
-// commit can be read here; typed and sent text test the whole-or-nothing
-// insertion a commit takes.
-TEST_F(EditorTest, ACompositionLeavesTheTextToTheCommit)
+// The tests' own input method (test_ime.cpp), the keyboard layout of this
+// thread while it lives: Wine's null graphics driver has none, and without
+// one no window has an input context. It leaves no layout behind in the
+// prefix.
+class TestInputMethod {
+public:
+    TestInputMethod()
+    {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring dll(path);
+        dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"tavlo_test_ime.dll";
+        layout_ = ImmInstallIMEW(dll.c_str(), L"Tavlo test input method");
+        if (layout_ != nullptr) {
+            previous_ = ActivateKeyboardLayout(layout_, 0);
+        }
+    }
+    ~TestInputMethod()
+    {
+        if (layout_ == nullptr) {
+            return;
+        }
+        ActivateKeyboardLayout(previous_, 0);
+        UnloadKeyboardLayout(layout_);
+        wchar_t key[64];
+        swprintf(key, 64, L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\%08lX",
+                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(layout_)));
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
+    }
+    TestInputMethod(const TestInputMethod&) = delete;
+    TestInputMethod& operator=(const TestInputMethod&) = delete;
+
+    bool active() const { return layout_ != nullptr && GetKeyboardLayout(0) == layout_; }
+
+    // What the learner chose: the input method commits it to the window's
+    // context at once.
+    static bool commit(HWND window, std::u16string_view text)
+    {
+        HIMC context = ImmGetContext(window);
+        if (context == nullptr) {
+            return false;
+        }
+        std::u16string copy(text);
+        const BOOL set = ImmSetCompositionStringW(context, SCS_SETSTR, copy.data(),
+                                                  static_cast<DWORD>(copy.size() * sizeof(char16_t)), nullptr, 0);
+        ImmReleaseContext(window, context);
+        return set != FALSE;
+    }
+
+private:
+    HKL layout_ = nullptr;
+    HKL previous_ = nullptr;
+};
+
+// A commit from an input method replaces the selection whole, or is refused
+// whole and changes nothing. The pre-edit text never enters the program, and
+// the selection stays until a commit replaces it.
+TEST_F(EditorTest, ACompositionCommitsWholeOrIsRefusedWhole)
 {
+    const TestInputMethod inputMethod;
+    ASSERT_TRUE(inputMethod.active());
+    // Nothing committed yet: a composition's messages leave text and
+    // selection alone, the result's included.
     editor->setBytes("abc\r\nd");
     select(1, 5);
     post(WM_IME_STARTCOMPOSITION, 0, 0);
@@ -573,6 +650,42 @@ TEST_F(EditorTest, ACompositionLeavesTheTextToTheCommit)
     post(WM_IME_ENDCOMPOSITION, 0, 0);
     EXPECT_EQ(editor->bytes(), "abc\r\nd");
     EXPECT_EQ(selection(), (Selection{1, 5}));
+
+    std::string full;
+    while (full.size() < static_cast<std::size_t>(kEditorTextLimit)) {
+        full += "\x82\xA0";
+    }
+    const struct Case {
+        const char* name;
+        std::string start;
+        DWORD selectionStart;
+        DWORD selectionEnd;
+        std::u16string committed;
+        std::string expected;  // empty: refused, nothing changes
+    } kCases[] = {
+        {"over a selection across a break", "abc\r\nd", 1, 5, u16Of("日本語"), "a" + cp932Of("日本語") + "d"},
+        {"read back as another character", "", 0, 0, u"\u00A5\u2014", "\\\x81\x5C"},
+        {"with an emoji", "abc\r\nd", 1, 5, u16Of("日\U0001F600"), ""},
+        {"kaomoji", "abc\r\nd", 1, 5, u16Of("(๑•̀ㅂ•́)و✧"), ""},
+        {"with a placeholder", "abc", 1, 2, u"x\uF741", ""},
+        {"past the limit over a character", full, 0, 1, u16Of("日本"), ""},
+        {"up to the limit over a character", full, 0, 1, u16Of("日"), cp932Of("日") + full.substr(2)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.start);
+        select(c.selectionStart, c.selectionEnd);
+        const Selection before = selection();
+        ASSERT_TRUE(TestInputMethod::commit(control(), c.committed));
+        pump();
+        if (c.expected.empty()) {
+            EXPECT_EQ(editor->bytes(), c.start);
+            EXPECT_EQ(selection(), before);
+        } else {
+            EXPECT_EQ(editor->bytes(), c.expected);
+        }
+    }
+
 }
 
 // The view is the control's: its first visible line, and the rows its
@@ -595,7 +708,8 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
     const auto measured = [this] {
         const auto second = SendMessageW(control(), EM_LINEINDEX, 1, 0);
         const auto top = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, 0, 0)));
-        const auto next = static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, static_cast<WPARAM>(second), 0)));
+        const auto next =
+            static_cast<short>(HIWORD(SendMessageW(control(), EM_POSFROMCHAR, static_cast<WPARAM>(second), 0)));
         RECT area{};
         SendMessageW(control(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
         const int pitch = next - top;
