@@ -1,5 +1,6 @@
 #include "template_dialog.h"
 
+#include "text_room.h"
 #include "win32_window.h"
 
 namespace tavlo::platform {
@@ -120,6 +121,9 @@ BOOL TemplateDialog::initialize(HWND window)
 {
     window_ = window;
     SetPropW(window, kTemplateDialogProperty, reinterpret_cast<HANDLE>(this));
+    // The template was laid out for a narrower font than the one a system
+    // may have in its place; no label or value may lose part of its text.
+    makeRoomForTexts(window, template_);
     const POINT origin = clientOrigin(owner_);
     SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     procedure_.initialize(dialog_);

@@ -20,13 +20,25 @@ if [[ ! -f $prefix/system.reg ]]; then
     mkdir -p "$prefix"
     timeout 180 wineboot -i </dev/null >/dev/null 2>&1
 fi
+# Wine draws the buttons of a window's caption with characters of its own
+# Marlett font (a close box is an "r" in it), which Debian's fonts-wine holds
+# but Wine here looks for only among the prefix's fonts.
+if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
+    cp -u /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+fi
 # The server wineboot started ends a few seconds after its last program;
 # two servers for one prefix cannot run at once.
 timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 # A first program makes sure a server is up before any test starts; had the
 # persistent one lost a race, this one's own server would have /dev/null too.
-# It chooses Wine's null graphics driver: the dialogs of the tests are real
-# windows with every message a display would give them, but none is drawn,
-# so the tests need no X server.
-timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+# It writes the prefix's settings in one go: the fonts (fonts.reg), and
+# Wine's null graphics driver, so that the dialogs of the tests are real
+# windows with every message a display would give them, but none is drawn
+# and the tests need no X server. A registry editor reads them in UTF-16.
+settings=$prefix/tavlo-settings.reg
+{
+    cat "$(dirname "${BASH_SOURCE[0]}")/fonts.reg"
+    printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="null"\n'
+} | iconv -f UTF-8 -t UTF-16 >"$settings"
+(cd "$prefix" && timeout 60 wine regedit /S tavlo-settings.reg </dev/null >/dev/null 2>&1)
