@@ -26,7 +26,8 @@ EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* 
     // The same file chosen again keeps its path; another file of the same
     // name gets a number after it.
     const enter = async function(entry) {
-        for (const [path, known] of files) {
+        for (const path of Array.from(files.keys())) {
+            const known = files.get(path);
             if (known.handle !== undefined && entry.handle !== undefined && await known.handle.isSameEntry(entry.handle)) {
                 files.set(path, entry);
                 return path;

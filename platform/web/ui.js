@@ -72,15 +72,10 @@ Module["tavloUi"] = (function () {
     return canvas;
   }
 
-  // The width the text needs at the template font's size: each character's
-  // advance rounded to whole pixels, as the desktop toolkits lay text out.
+  // The width the text needs at the template font's size, rounded to whole
+  // pixels as Qt rounds a text's advance.
   ui.textWidth = function (text) {
-    const c = context(FONT_PX * MEASURE_SCALE);
-    let width = 0;
-    for (const ch of text) {
-      width += Math.round(c.measureText(ch).width / MEASURE_SCALE);
-    }
-    return width;
+    return Math.round(context(FONT_PX * MEASURE_SCALE).measureText(text).width / MEASURE_SCALE);
   };
 
   ui.fontHeight = function () {
