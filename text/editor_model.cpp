@@ -454,7 +454,9 @@ std::vector<EditorLine> EditorModel::replaceLines(std::size_t first, std::size_t
     changeNewLines_ = changeNewLines_ - count + with.size();
 
     const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
-    byteCount_ = byteCount_ - bytesOf(std::span(at, at + static_cast<std::ptrdiff_t>(count))) + bytesOf(with);
+    // (A span from a pointer and a count: the browser build's standard
+    // library cannot yet deduce one from two iterators.)
+    byteCount_ = byteCount_ - bytesOf(std::span<const EditorLine>(lines_.data() + first, count)) + bytesOf(with);
     // Lines replaced in place are swapped with the old ones; only the
     // difference in count shifts the lines after them.
     const std::size_t common = std::min(count, with.size());

@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace tavlo::platform::web {
@@ -35,11 +37,12 @@ std::function<void()>& idleHook()
 EM_JS(int, tavlo_take_event, (), { return Module.tavloUi.take(); });
 EM_JS(int, tavlo_event_field, (int field), {
     const e = Module.tavloUi.current;
-    const value = field === 0 ? e.w : field === 1 ? e.id : field === 2 ? e.a : e.b;
+    const value = [ e.w, e.id, e.a, e.b, e.s, e.e, e.back ][field];
     return value === undefined ? 0 : value | 0;
 });
 EM_ASYNC_JS(void, tavlo_wait_for_event, (int timeout), { await Module.tavloUi.waitForEvent(timeout); });
 EM_JS(int, tavlo_has_event, (), { return Module.tavloUi.queue.length > 0 ? 1 : 0; });
+EM_JS(char16_t*, tavlo_event_text, (int* units), { return Module.tavloUi.currentText(units); });
 
 namespace tavlo::platform::web {
 namespace {
@@ -51,7 +54,7 @@ bool handleOne()
         return false;
     }
     const Event event{static_cast<EventKind>(kind), tavlo_event_field(0), tavlo_event_field(1), tavlo_event_field(2),
-                      tavlo_event_field(3)};
+                      tavlo_event_field(3), tavlo_event_field(4), tavlo_event_field(5), tavlo_event_field(6) != 0};
     const auto sink = sinks().find(event.window);
     // Events for a window that has closed meanwhile are dropped.
     if (sink != sinks().end()) {
@@ -90,6 +93,13 @@ void pumpUntil(const std::function<bool()>& done)
             tavlo_wait_for_event(-1);
         }
     }
+}
+
+std::u16string currentEventText()
+{
+    int units = 0;
+    const std::unique_ptr<char16_t, decltype(&std::free)> text(tavlo_event_text(&units), &std::free);
+    return std::u16string(text.get(), static_cast<std::size_t>(units));
 }
 
 void handleQueued()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace tavlo::platform::web {
 
@@ -25,6 +26,11 @@ struct Event {
     int id;
     int a;
     int b;
+    // For an edit: the text box's selection when the user acted, or -1 when
+    // the box was still waiting for an earlier edit to be shown.
+    int selectionStart;
+    int selectionEnd;
+    bool selectionBackward;
 };
 
 class EventSink {
@@ -44,6 +50,9 @@ void removeWindow(int window);
 
 // Handles events until `done` holds, waiting for the page while there are none.
 void pumpUntil(const std::function<bool()>& done);
+// The text the event being handled carries (an edit's), UTF-16.
+std::u16string currentEventText();
+
 // Handles every event already queued, without waiting.
 void handleQueued();
 

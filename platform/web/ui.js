@@ -58,6 +58,15 @@ Module["tavloUi"] = (function () {
     });
   };
 
+  // The current event's text, as UTF-16 in the module's memory.
+  ui.currentText = function (units) {
+    const text = ui.current.text === undefined ? "" : ui.current.text;
+    const at = _malloc(text.length * 2 + 2);
+    stringToUTF16(text, at, text.length * 2 + 2);
+    HEAP32[units >> 2] = text.length;
+    return at;
+  };
+
   ui.take = function () {
     ui.current = ui.queue.shift();
     return ui.current === undefined ? 0 : ui.current.k;
@@ -175,6 +184,7 @@ Module["tavloUi"] = (function () {
     w.editor = editor;
     w.gutter = gutter;
     w.rows = rows;
+    watchEditor(w, win, editor);
     editor.addEventListener("scroll", function () {
       followScroll(w);
       post({k: EVENT_EDITOR_VIEW, w: win});
@@ -222,6 +232,173 @@ Module["tavloUi"] = (function () {
     // The client area has the focus at the start; the editor gets it when
     // clicked, or by Tab.
     client.focus();
+  };
+
+  // ---- the editor ------------------------------------------------------
+  //
+  // The text box is only the editor's view: the program's editor model keeps
+  // the bytes. Every edit the browser would make is cancelled and sent to
+  // the model through the pump instead, which then puts the change into the
+  // box and sets the selection. Only an input method's composition is left
+  // to the browser while it lasts; its commit goes to the model, which then
+  // puts the box back to what it holds.
+
+  const EDIT_TYPED = 1;
+  const EDIT_LINE_BREAK = 2;
+  const EDIT_COMMIT = 3;
+  const EDIT_PASTE_TEXT = 4;
+  const EDIT_PASTE_BYTES = 5;
+  const EDIT_DELETE_BACKWARD = 6;
+  const EDIT_DELETE_FORWARD = 7;
+  const EDIT_DELETE_SELECTION = 8;
+  const EDIT_UNDO = 9;
+  const EDIT_REDO = 10;
+  const EDIT_DROP_TEXT = 11;
+  const EDIT_DROP_BYTES = 12;
+  // The model's own copy travels on the clipboard as this type, one
+  // character per byte.
+  const BYTES_TYPE = "application/x-tavlo-cp932";
+
+  const UNITS = {
+    deleteContentBackward: [EDIT_DELETE_BACKWARD, 0],
+    deleteContentForward: [EDIT_DELETE_FORWARD, 0],
+    deleteWordBackward: [EDIT_DELETE_BACKWARD, 1],
+    deleteWordForward: [EDIT_DELETE_FORWARD, 1],
+    deleteSoftLineBackward: [EDIT_DELETE_BACKWARD, 2],
+    deleteHardLineBackward: [EDIT_DELETE_BACKWARD, 2],
+    deleteSoftLineForward: [EDIT_DELETE_FORWARD, 2],
+    deleteHardLineForward: [EDIT_DELETE_FORWARD, 2],
+  };
+
+  function watchEditor(w, win, editor) {
+    w.stale = false;
+    w.composing = false;
+    w.clip = null;
+    // An edit that follows one the model has not yet shown acts where the
+    // model's selection is; the box's would be out of date.
+    const send = function (op, text, a, b, withSelection) {
+      const record = {k: EVENT_EDIT, w: win, id: op, text: text, a: a, b: b, s: -1, e: -1, back: 0};
+      if (withSelection !== false && !w.stale) {
+        record.s = editor.selectionStart;
+        record.e = editor.selectionEnd;
+        record.back = editor.selectionDirection === "backward" ? 1 : 0;
+      }
+      w.stale = true;
+      post(record);
+    };
+    editor.addEventListener("beforeinput", function (event) {
+      const type = event.inputType;
+      if (type === "insertCompositionText" || w.composing) {
+        return;
+      }
+      event.preventDefault();
+      if (type === "insertText" || type === "insertReplacementText") {
+        const text = event.data !== null ? event.data
+                                         : event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : "";
+        send(EDIT_TYPED, text, 0, 0);
+      } else if (type === "insertLineBreak" || type === "insertParagraph") {
+        send(EDIT_LINE_BREAK, "", 0, 0);
+      } else if (type === "insertFromPaste" || type === "insertFromPasteAsQuotation") {
+        const data = event.dataTransfer;
+        if (data !== null && data.types.includes(BYTES_TYPE)) {
+          send(EDIT_PASTE_BYTES, data.getData(BYTES_TYPE), 0, 0);
+        } else {
+          send(EDIT_PASTE_TEXT, data !== null ? data.getData("text/plain") : "", 0, 0);
+        }
+      } else if (type === "insertFromDrop") {
+        const data = event.dataTransfer;
+        const bytes = data !== null && data.types.includes(BYTES_TYPE);
+        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, data === null ? "" : data.getData(bytes ? BYTES_TYPE : "text/plain"),
+             editor.selectionStart, 0);
+      } else if (UNITS[type] !== undefined) {
+        send(UNITS[type][0], "", UNITS[type][1], 0);
+      } else if (type === "deleteByCut" || type === "deleteContent" || type === "deleteByDrag") {
+        send(EDIT_DELETE_SELECTION, "", 0, 0);
+      } else if (type === "historyUndo") {
+        send(EDIT_UNDO, "", 0, 0, false);
+      } else if (type === "historyRedo") {
+        send(EDIT_REDO, "", 0, 0, false);
+      }
+    });
+    editor.addEventListener("keydown", function (event) {
+      // The box has no history of its own (every edit is the model's), so
+      // the undo keys go to the model.
+      const key = event.key.toLowerCase();
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
+        event.preventDefault();
+        send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
+      }
+    });
+    editor.addEventListener("compositionstart", function () {
+      w.composing = true;
+      w.composeFrom = [editor.selectionStart, editor.selectionEnd];
+    });
+    editor.addEventListener("compositionend", function (event) {
+      w.composing = false;
+      send(EDIT_COMMIT, event.data || "", w.composeFrom[0], w.composeFrom[1], false);
+    });
+    const fillClipboard = function (event) {
+      if (w.clip === null || w.clip.s !== editor.selectionStart || w.clip.e !== editor.selectionEnd ||
+          editor.selectionStart === editor.selectionEnd) {
+        return false;
+      }
+      event.preventDefault();
+      event.clipboardData.setData("text/plain", w.clip.text);
+      event.clipboardData.setData(BYTES_TYPE, w.clip.bytes);
+      return true;
+    };
+    editor.addEventListener("copy", fillClipboard);
+    editor.addEventListener("cut", function (event) {
+      if (fillClipboard(event)) {
+        send(EDIT_DELETE_SELECTION, "", 0, 0);
+      }
+    });
+    editor.addEventListener("dragstart", function (event) {
+      if (w.clip !== null && w.clip.s === editor.selectionStart && w.clip.e === editor.selectionEnd) {
+        event.dataTransfer.setData("text/plain", w.clip.text);
+        event.dataTransfer.setData(BYTES_TYPE, w.clip.bytes);
+      }
+    });
+  }
+
+  // The model's change put into the box: `text` in place of the box's
+  // [from, from + removed), then the model's selection, the caret's line
+  // brought into view, and the selection's own copy for the clipboard.
+  ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
+    const w = ui.windows.get(win);
+    const e = w.editor;
+    if (whole) {
+      const top = e.scrollTop;
+      e.value = text;
+      e.scrollTop = top;
+    } else if (removed > 0 || text.length > 0) {
+      e.setRangeText(text, from, from + removed);
+    }
+    const start = Math.min(anchor, caret);
+    const end = Math.max(anchor, caret);
+    e.setSelectionRange(start, end, caret < anchor ? "backward" : "forward");
+    if (caretLine >= 0) {
+      const lh = ui.lineHeight;
+      const view = e.clientHeight;
+      if (caretLine * lh < e.scrollTop) {
+        e.scrollTop = caretLine * lh;
+      } else if ((caretLine + 1) * lh > e.scrollTop + view) {
+        e.scrollTop = (caretLine + 1) * lh - view + (view % lh);
+      }
+    }
+    w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
+    w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
+    followScroll(w);
+  };
+
+  ui.setEditorText = function (win, text) {
+    const w = ui.windows.get(win);
+    w.editor.value = text;
+    w.editor.setSelectionRange(0, 0);
+    w.editor.scrollTop = 0;
+    w.editor.scrollLeft = 0;
+    w.clip = null;
+    followScroll(w);
   };
 
   function enterMenu(w, index) {
@@ -373,8 +550,25 @@ Module["tavloUi"] = (function () {
 
   ui.createDialog = function (win, owner, caption, closeBox, width, height) {
     const w = frame(win, owner, caption, closeBox, width, height, "dialog");
-    w.box.addEventListener("keydown", function (event) { dialogKey(w, win, event); });
+    w.onKey = function (event) { dialogKey(w, win, event); };
+    w.box.addEventListener("keydown", w.onKey);
   };
+
+  // Keys reach the newest modal window even when its focused control went
+  // away (a button disabled under the focus leaves it on the page): they are
+  // handled as if the window had the focus, which it then takes.
+  document.addEventListener("keydown", function (event) {
+    const top = topModal();
+    if (top === null || top.box.contains(document.activeElement)) {
+      return;
+    }
+    top.box.tabIndex = -1;
+    top.box.focus();
+    top.onKey(event);
+    if (!event.defaultPrevented && event.key !== "Alt") {
+      event.preventDefault();
+    }
+  }, true);
 
   // Enter is the OK command and Escape the cancel command wherever the focus
   // is; Tab moves through the tab stops in the template's order and never
@@ -447,6 +641,9 @@ Module["tavloUi"] = (function () {
       }
     }
     place(e, x, y, width, height);
+    if (id !== -1) {
+      e.dataset.id = id;
+    }
     e.tabIndex = tabStop ? 0 : -1;
     if (name) {
       e.setAttribute("aria-label", name);
@@ -739,14 +936,16 @@ Module["tavloUi"] = (function () {
     w.closeBox.onclick = null;
     w.closeBox.replaceWith(w.closeBox.cloneNode(true));
     w.box.querySelector(".tavlo-close").addEventListener("click", dismiss);
-    w.box.addEventListener("keydown", function (event) {
+    w.onKey = function (event) {
       if ((event.key === "Enter" || event.key === "Escape") && plainKey(event)) {
         event.preventDefault();
         dismiss();
       } else if (event.key === "Tab") {
         event.preventDefault();
+        ok.focus();
       }
-    });
+    };
+    w.box.addEventListener("keydown", w.onKey);
     w.controls.set(1, {e: ok, kind: KIND_BUTTON, tabStop: true});
     w.message = message;
   };

@@ -114,14 +114,18 @@ export async function launch() {
       return makePage(browser, sessionId);
     },
     async close() {
-      try {
-        await Promise.race([send("Browser.close"), new Promise(function (r) { setTimeout(r, 3000); })]);
-      } catch (e) {
-        // Already gone.
-      }
-      child.kill("SIGKILL");
+      // A browser that closes itself takes its helper processes with it; one
+      // that does not within a few seconds is killed.
+      send("Browser.close").catch(function () {});
+      const timer = setTimeout(function () { child.kill("SIGKILL"); }, 5000);
       await exited;
-      rmSync(profile, {recursive: true, force: true});
+      clearTimeout(timer);
+      // The browser's helpers may still be writing into the profile for a moment.
+      try {
+        rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+      } catch (e) {
+        console.log("browser: the profile " + profile + " stays: " + e.message);
+      }
     },
   };
   await send("Browser.getVersion");

@@ -1,0 +1,266 @@
+// The site as a learner uses it, in headless Chromium with real key presses
+// and clicks: a file holding every kind of line break and odd bytes opened
+// and saved again byte for byte; a program typed into the editor and run
+// step by step through the run dialog, a `get` answered in the input dialog,
+// with every step's values and outputs equal to what tavlo-trace prints on
+// Linux for the same program and answers.
+//
+//   node site_test.mjs SITE TAVLO_TRACE [SCREENSHOT_DIR]
+//
+// The file pickers are replaced by files on the page's private storage
+// (navigator.storage.getDirectory()), named by the test before each pick.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch, serve } from "./browser.mjs";
+
+const [site, trace, shots] = process.argv.slice(2);
+const TITLE = "Tavlo Type RZ-7";
+const ALT = 1;
+let failures = 0;
+
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) {
+    failures++;
+  }
+}
+
+function same(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  check(a === e, what + (a === e ? "" : "\n     got      " + a + "\n     expected " + e));
+}
+
+const PICKERS = `
+  (function () {
+    async function file(name, create) {
+      const dir = await navigator.storage.getDirectory();
+      return dir.getFileHandle(name, {create: create});
+    }
+    window.showOpenFilePicker = async function () { return [await file(window.tavloOpen, false)]; };
+    window.showSaveFilePicker = async function () { return file(window.tavloSave, true); };
+  })();`;
+
+async function openSite(browser, origin) {
+  const page = await browser.newPage();
+  await page.send("Page.enable");
+  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
+  await page.open(origin + "/index.html");
+  await page.waitFor("document.querySelector('.tavlo-editor') !== null && document.fonts.check('12px TavloGothic')",
+                     15000, "the main window");
+  return page;
+}
+
+async function writeStored(page, name, bytes) {
+  await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const w = await (await dir.getFileHandle(${JSON.stringify(name)}, {create: true})).createWritable();
+    await w.write(new Uint8Array(${JSON.stringify(Array.from(bytes))}));
+    await w.close();
+  })()`);
+}
+
+async function readStored(page, name) {
+  return Buffer.from(await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
+    return Array.from(new Uint8Array(await f.arrayBuffer()));
+  })()`));
+}
+
+const title = (page) => page.evaluate("document.title");
+
+async function bytesSurviveOpenAndSaveAs(page) {
+  // CR LF, bare LF, a lone CR, bytes CP932 does not know, a lead byte with
+  // no trail, a Japanese word, and no break after the last line.
+  const bytes = Buffer.concat([
+    Buffer.from("get a\r\nput a\nhalt\r; comment\r\n\r\n\n"),
+    Buffer.from([0x80, 0xa0, 0xfd, 0xfe, 0xff, 0x0d, 0x0a, 0x82, 0xa0, 0x82, 0xa2, 0x0a, 0x09, 0x7f, 0x01, 0x82]),
+  ]);
+  await writeStored(page, "odd.txt", bytes);
+  await page.evaluate("window.tavloOpen = 'odd.txt'; window.tavloSave = 'copy.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - odd.txt")}`, 5000, "the opened file's caption");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - copy.txt")}`, 5000, "the saved file's caption");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "Open then Save As keeps every byte");
+  same(Array.from(await readStored(page, "odd.txt")), Array.from(bytes), "the opened file is unchanged");
+
+  // An edit, then Overwrite save: the current file is replaced, with the
+  // edit at the start and every other byte as it was.
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("Home", "Home", 36, 2 /* Ctrl */);
+  await page.type("; x\n");
+  const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
+  await page.click(overwrite[0], overwrite[1]);
+  const edited = Buffer.concat([Buffer.from("; x\r\n"), bytes]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${edited.length};
+  })()`, 5000, "the overwritten file");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(edited), "Overwrite save writes the edited bytes");
+  check(await title(page) === TITLE + " - copy.txt", "Overwrite save keeps the caption");
+
+  // Undo takes the edit back, byte for byte: one step for each key.
+  for (let i = 0; i < 4; ++i) {
+    await page.key("z", "KeyZ", 90, 2);
+  }
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${bytes.length};
+  })()`, 5000, "the file after undo");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
+}
+
+// The run dialog's fields as shown.
+async function runState(page) {
+  return page.evaluate(`(function () {
+    const d = document.querySelectorAll(".tavlo-dialog")[0];
+    const text = (id) => d.querySelector("[data-id='" + id + "']").textContent;
+    const list = (id) => {
+      const rows = [...d.querySelectorAll("[data-id='" + id + "'] .tavlo-list-row")]
+        .filter((r) => r.style.display !== "none").sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top));
+      return rows.map((r) => r.textContent);
+    };
+    const button = d.querySelector("[data-id='1000']");
+    return {values: [text(1007), text(1009), text(1010), text(1011)].join(" "), current: text(1008),
+            outputs: list(1001), selected: (d.querySelector("[data-id='1012'] .tavlo-selected") || {}).textContent,
+            ended: button.disabled, button: button.textContent};
+  })()`);
+}
+
+// tavlo-trace's lines grouped by step: each step ends with its values, or
+// with `failed`; the step that reaches halt says `end` before its values.
+function traceSteps(program, answers) {
+  const folder = mkdtempSync(join(tmpdir(), "tavlo-site-"));
+  try {
+    const file = join(folder, "program.txt");
+    writeFileSync(file, program);
+    const out = execFileSync(trace, [file], {input: answers.join("\n") + "\n"}).toString();
+    const steps = [];
+    let step = {outputs: [], inputs: []};
+    for (const line of out.split("\n")) {
+      const [word, ...rest] = line.split(" ");
+      if (word === "current") {
+        step.current = rest[0];
+      } else if (word === "output") {
+        step.outputs.push(rest.join(" "));
+      } else if (word === "input") {
+        step.inputs.push(rest[0]);
+      } else if (word === "values") {
+        step.values = rest.join(" ");
+        steps.push(step);
+        step = {outputs: [], inputs: []};
+      } else if (word === "end") {
+        step.end = true;
+      }
+    }
+    return steps;
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+async function aProgramTypedRunsAsOnLinux(page) {
+  const lines = ["get a", "stra 0009", "add 0009", "put a", "lodr 0010", "dec r", "strr 0010", "jgt 0002",
+                 "halt", "0", "2"];
+  const answers = ["21"];
+  const expected = traceSteps(lines.join("\r\n"), answers);
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type(lines.join("\n"));
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const listing = await page.evaluate(
+    "[...document.querySelectorAll(\".tavlo-dialog [data-id='1012'] .tavlo-list-row\")].map((r) => r.textContent)");
+  same(listing.slice(0, 3), ["0000 get a", "0001 stra 0009", "0002 add 0009"], "the listing shows the typed program");
+  const step = await page.centreOf(".tavlo-dialog [data-id='1000']");
+  let answered = 0;
+  let outputs = [];
+  let matched = 0;
+  for (const want of expected) {
+    await page.click(step[0], step[1]);
+    if (want.inputs.length > 0) {
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
+      if (shots && answered === 0) {
+        writeFileSync(join(shots, "web-input-dialog.png"), await page.screenshot());
+      }
+      await page.type(answers[answered++]);
+      await page.key("Enter", "Enter", 13, 0, "\r");
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
+    }
+    await page.evaluate("new Promise((r) => setTimeout(r, 0))");
+    const shown = await runState(page);
+    outputs = outputs.concat(want.outputs);
+    const ok = shown.values === want.values && shown.current === want.current &&
+               JSON.stringify(shown.outputs) === JSON.stringify(outputs) && shown.ended === (want.end === true);
+    if (!ok) {
+      same(shown, {values: want.values, current: want.current, outputs: outputs, ended: want.end === true},
+           "step " + (matched + 1) + " as tavlo-trace prints it");
+      break;
+    }
+    ++matched;
+    if (shots && matched === 6) {
+      writeFileSync(join(shots, "web-run-dialog.png"), await page.screenshot());
+    }
+  }
+  check(matched === expected.length, matched + " of " + expected.length + " steps show what tavlo-trace prints");
+  const last = await runState(page);
+  check(last.ended && last.button === "正常終了しました。", "the run ends with the step button saying so, disabled");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
+async function aFailedStepShowsTheMessage(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.type("div 0001\n0");
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  // The step button has the focus first, so Space presses it.
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the error box");
+  const box = await page.evaluate(`(function () {
+    const b = document.querySelector(".tavlo-dialog[role='alertdialog']");
+    return [b.querySelector(".tavlo-caption-text").textContent, b.querySelector(".tavlo-box-text").textContent,
+            b.querySelectorAll("button.tavlo-button").length];
+  })()`);
+  same(box, ["プログラムが異常です。", "エラーが発生しました。", 1], "a failed step shows the error box");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
+const {server, origin} = await serve([site]);
+const browser = await launch();
+try {
+  const started = Date.now();
+  const page = await openSite(browser, origin);
+  check(await title(page) === TITLE, "the page's title is the caption");
+  await bytesSurviveOpenAndSaveAs(page);
+  const running = await openSite(browser, origin);
+  await aProgramTypedRunsAsOnLinux(running);
+  if (shots) {
+    writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
+  }
+  await aFailedStepShowsTheMessage(running);
+  for (const p of [page, running]) {
+    check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
+  }
+  console.log("site test: " + (Date.now() - started) + " ms");
+} catch (e) {
+  console.log("FAIL " + (e && e.stack ? e.stack : e));
+  failures++;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failures === 0 ? 0 : 1);
