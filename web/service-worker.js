@@ -10,6 +10,7 @@ const FILES = [
   "tavlo.css",
   "tavlo.js",
   "tavlo.wasm",
+  "icon.png",
   "fonts/ipagp.ttf",
   "fonts/IPA-FONT-LICENSE.txt",
 ];

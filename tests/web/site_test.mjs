@@ -239,6 +239,52 @@ async function aFailedStepShowsTheMessage(page) {
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
 }
 
+// An input method's composition goes to the model when it is committed: a
+// commit CP932 can hold goes in whole, one it cannot hold is refused whole.
+async function anInputMethodCommitsWholeOrNotAtAll(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.imeSetComposition", {text: "にほんご", selectionStart: 4, selectionEnd: 4});
+  await page.send("Input.insertText", {text: "日本語"});
+  await page.send("Input.imeSetComposition", {text: "えもじ", selectionStart: 3, selectionEnd: 3});
+  await page.send("Input.insertText", {text: "\u{1F600}"});
+  await page.waitFor("document.querySelector('.tavlo-editor').value === '日本語'", 5000, "the committed text alone");
+  await page.evaluate("window.tavloSave = 'jp.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - jp.txt")}`, 5000, "the saved file's caption");
+  same(Array.from(await readStored(page, "jp.txt")), [0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea],
+       "a commit is saved in CP932; an emoji's commit was refused whole");
+}
+
+// The gutter numbers the rows the editor shows, after every scroll.
+async function theGutterFollowsEveryScroll(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  const lines = [];
+  for (let i = 0; i < 80; ++i) {
+    lines.push("put a");
+  }
+  await page.type(lines.join("\n"));
+  const shown = "(function () { const e = document.querySelector('.tavlo-editor');" +
+    "const first = document.querySelector('.tavlo-gutter-rows').textContent.split('\\n')[0];" +
+    "const lh = parseFloat(getComputedStyle(e).lineHeight);" +
+    "return [first, String(Math.floor(e.scrollTop / lh)).padStart(4, '0'), e.scrollTop > 0]; })()";
+  for (const [deltaY, what] of [[0, "typing to the end"], [-230, "the wheel upwards"], [-10000, "the wheel to the top"],
+                                [370, "the wheel downwards"]]) {
+    if (deltaY !== 0) {
+      await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+    }
+    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+    const [first, expected, scrolled] = await page.evaluate(shown);
+    same(first, expected, "after " + what + " the gutter starts at the first row shown");
+    if (deltaY === 0) {
+      check(scrolled, "typing on the last row keeps the caret in view");
+    }
+  }
+}
+
 const {server, origin} = await serve([site]);
 const browser = await launch();
 try {
@@ -252,6 +298,8 @@ try {
     writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
   }
   await aFailedStepShowsTheMessage(running);
+  await anInputMethodCommitsWholeOrNotAtAll(running);
+  await theGutterFollowsEveryScroll(running);
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }
