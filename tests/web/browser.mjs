@@ -55,7 +55,7 @@ export async function launch() {
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile, "--remote-debugging-pipe",
-    "--window-size=1024,768", "--hide-scrollbars", "--font-render-hinting=none",
+    "--window-size=1024,768", "--font-render-hinting=none",
   ];
   // Chromium's sandbox refuses to start as root; anywhere else it stays on.
   if (process.getuid?.() === 0) {
@@ -158,10 +158,10 @@ function makePage(browser, sessionId) {
     console: consoleLines,
     errors: errors,
     send: function (method, params) { return browser.send(method, params, sessionId); },
-    async open(url) {
+    async open(url, width = 1024, height = 768) {
       await page.send("Page.enable");
       await page.send("Runtime.enable");
-      await page.send("Emulation.setDeviceMetricsOverride", {width: 1024, height: 768, deviceScaleFactor: 1,
+      await page.send("Emulation.setDeviceMetricsOverride", {width: width, height: height, deviceScaleFactor: 1,
                                                              mobile: false});
       await page.send("Page.navigate", {url: url});
     },

@@ -47,7 +47,12 @@ async function openSite(browser, origin) {
   const page = await browser.newPage();
   await page.send("Page.enable");
   await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
-  await page.open(origin + "/index.html");
+  // Pictures are taken at the size of a small laptop's window.
+  if (shots) {
+    await page.open(origin + "/index.html", 720, 480);
+  } else {
+    await page.open(origin + "/index.html");
+  }
   await page.waitFor("document.querySelector('.tavlo-editor') !== null && document.fonts.check('12px TavloGothic')",
                      15000, "the main window");
   return page;
@@ -285,6 +290,27 @@ async function theGutterFollowsEveryScroll(page) {
   }
 }
 
+// Once loaded, the page opens again with the server gone: the service
+// worker answers from its copy of every file.
+async function itOpensAgainWithoutTheServer(page, server) {
+  await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
+    const cache = await caches.open("tavlo-site-v1");
+    return (await cache.keys()).length >= 8;
+  })`, 10000, "the service worker's copy of the site");
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await page.evaluate("window.tavloOldPage = true");
+  await page.send("Page.reload", {ignoreCache: false});
+  await page.waitFor("window.tavloOldPage === undefined && document.querySelector('.tavlo-editor') !== null && " +
+                     "document.fonts.check('12px TavloGothic')", 10000, "the main window without the server");
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type("halt");
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog offline");
+  check(true, "without the server the page opens again and runs a program");
+}
+
 const {server, origin} = await serve([site]);
 const browser = await launch();
 try {
@@ -303,6 +329,8 @@ try {
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }
+  // Last: it stops the server.
+  await itOpensAgainWithoutTheServer(page, server);
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
   console.log("FAIL " + (e && e.stack ? e.stack : e));
