@@ -10,7 +10,7 @@
 // The file pickers are replaced by files on the page's private storage
 // (navigator.storage.getDirectory()), named by the test before each pick.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launch, serve } from "./browser.mjs";
@@ -290,6 +290,118 @@ async function theGutterFollowsEveryScroll(page) {
   }
 }
 
+const focused = (page) => page.evaluate(`(function () {
+  const e = document.activeElement;
+  return e === null ? "" : e.dataset.id !== undefined ? e.dataset.id : e.className;
+})()`);
+
+// The menu bar by keyboard, the focus coming back after a command, the Tab
+// order of both dialogs, Escape in the input dialog, and the smallest size.
+async function theKeyboardReachesEverything(browser, origin) {
+  const page = await openSite(browser, origin);
+  const editorValue = () => page.evaluate("document.querySelector('.tavlo-editor').value");
+  const runFromTheMenuBar = async function () {
+    await page.key("Alt", "AltLeft", 18, ALT);
+    same(await page.evaluate("document.activeElement.textContent"), "開く(O)", "Alt alone moves into the menu bar");
+    for (let i = 0; i < 3; ++i) {
+      await page.key("ArrowRight", "ArrowRight", 39);
+    }
+    same(await page.evaluate("document.activeElement.textContent"), "実行(R)", "arrows move along the menu bar");
+    await page.key("Enter", "Enter", 13, 0, "\r");
+    await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  };
+  // Nothing has the focus but the client area at the start.
+  await runFromTheMenuBar();
+  same(await focused(page), "1000", "the run dialog's focus starts on the step button");
+  const order = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.key("Tab", "Tab", 9);
+    order.push(await focused(page));
+  }
+  await page.key("Tab", "Tab", 9, 8 /* Shift */);
+  order.push(await focused(page));
+  same(order, ["1001", "1012", "1000", "1012"], "Tab and Shift+Tab go through the tab stops in order");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  await page.type("x");
+  same(await editorValue(), "", "after the command typing does not reach the editor that never had the focus");
+
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type("get a");
+  await runFromTheMenuBar();
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
+  same(await focused(page), "1013", "the input dialog's focus starts in its edit box");
+  await page.key("Tab", "Tab", 9);
+  same(await focused(page), "1", "Tab goes on to OK");
+  await page.key("Escape", "Escape", 27);
+  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2 &&
+        await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
+        "the input dialog has no close box and Escape leaves it open");
+  await page.key("Tab", "Tab", 9);
+  await page.type("7");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
+  same(await page.evaluate("document.querySelector(\".tavlo-dialog [data-id='1007']\").textContent"), "7",
+       "Enter takes the number typed");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  await page.type("!");
+  same(await editorValue(), "get a!", "after the command typing goes on in the editor");
+
+  await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
+  const size = await page.evaluate(
+    "(function () { const r = document.querySelector('.tavlo-main').getBoundingClientRect(); return [r.width, r.height]; })()");
+  check(size[0] >= 400 && size[1] >= 300, "the window is never smaller than 400 x 300 (" + size.join(" x ") + ")");
+  check(page.errors.length === 0, "no error in the page" + (page.errors.length ? ": " + page.errors.join(" | ") : ""));
+}
+
+// Where the browser has no file pickers, Open takes the file from the
+// browser's file input and Save As becomes a download under a name the user
+// gives; the bytes stay exact both ways.
+async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
+  const folder = mkdtempSync(join(tmpdir(), "tavlo-fallback-"));
+  try {
+    const bytes = Buffer.from([0x68, 0x61, 0x6c, 0x74, 0x0d, 0x0a, 0x0a, 0x0d, 0x80, 0x82, 0xa0, 0xff]);
+    const upload = join(folder, "upload.txt");
+    writeFileSync(upload, bytes);
+    const downloads = join(folder, "downloads");
+    const page = await browser.newPage();
+    await page.send("Page.enable");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {
+      source: "delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
+              "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
+    await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
+    await browser.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
+    let downloaded = null;
+    browser.on(function (message) {
+      if (message.sessionId === page.sessionId && message.method === "Page.fileChooserOpened") {
+        page.send("DOM.setFileInputFiles", {files: [upload], backendNodeId: message.params.backendNodeId});
+      } else if (message.sessionId === page.sessionId && message.method === "Page.javascriptDialogOpening") {
+        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: "saved.txt"});
+      } else if (message.method === "Browser.downloadProgress" && message.params.state === "completed") {
+        downloaded = true;
+      }
+    });
+    await page.open(origin + "/index.html");
+    await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
+    check(await page.evaluate("typeof window.showOpenFilePicker") === "undefined", "the page has no file pickers");
+    await page.key("o", "KeyO", 79, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - upload.txt")}`, 5000, "the uploaded file");
+    await page.key("s", "KeyS", 83, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - saved.txt")}`, 5000, "the download's caption");
+    const until = Date.now() + 5000;
+    while (downloaded === null && Date.now() < until) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    same(Array.from(readFileSync(join(downloads, "saved.txt"))), Array.from(bytes),
+         "without pickers an uploaded file downloads again byte for byte");
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
 // Once loaded, the page opens again with the server gone: the service
 // worker answers from its copy of every file.
 async function itOpensAgainWithoutTheServer(page, server) {
@@ -329,6 +441,8 @@ try {
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }
+  await theKeyboardReachesEverything(browser, origin);
+  await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
   // Last: it stops the server.
   await itOpensAgainWithoutTheServer(page, server);
   console.log("site test: " + (Date.now() - started) + " ms");
