@@ -12,11 +12,7 @@ void start();
 int textWidth(std::string_view text);
 int fontHeight();
 
-struct MenuItem {
-    int id;
-    std::string_view text;
-};
-
+// `commands` holds one menu command a line: its id, a tab, its text.
 void createMain(int window, std::string_view title, std::string_view commands, std::string_view editorName,
                 std::string_view gutterName, int minWidth, int minHeight);
 void setTitle(std::string_view title);

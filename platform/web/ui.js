@@ -312,7 +312,10 @@ Module["tavloUi"] = (function () {
              editor.selectionStart, 0);
       } else if (UNITS[type] !== undefined) {
         send(UNITS[type][0], "", UNITS[type][1], 0);
-      } else if (type === "deleteByCut" || type === "deleteContent" || type === "deleteByDrag") {
+      } else if (type === "deleteByDrag") {
+        // Text dragged within the editor is copied where it is dropped: the
+        // drop's position counts in the text as it was before any deletion.
+      } else if (type === "deleteByCut" || type === "deleteContent") {
         send(EDIT_DELETE_SELECTION, "", 0, 0);
       } else if (type === "historyUndo") {
         send(EDIT_UNDO, "", 0, 0, false);

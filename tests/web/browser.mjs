@@ -55,7 +55,7 @@ export async function launch() {
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile, "--remote-debugging-pipe",
-    "--window-size=1024,768", "--font-render-hinting=none",
+    "--window-size=1024,768",
   ];
   // Chromium's sandbox refuses to start as root; anywhere else it stays on.
   if (process.getuid?.() === 0) {

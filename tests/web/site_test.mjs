@@ -185,6 +185,12 @@ async function aProgramTypedRunsAsOnLinux(page) {
   const listing = await page.evaluate(
     "[...document.querySelectorAll(\".tavlo-dialog [data-id='1012'] .tavlo-list-row\")].map((r) => r.textContent)");
   same(listing.slice(0, 3), ["0000 get a", "0001 stra 0009", "0002 add 0009"], "the listing shows the typed program");
+  // 207 x 179 dialog units in the shipped font are 362 x 291 pixels; the
+  // room made for -2147483648 widens it as it widens the Qt build's.
+  same(await page.evaluate(
+         "(function () { const r = document.querySelector('.tavlo-dialog-client').getBoundingClientRect();" +
+         "return [r.width, r.height]; })()"),
+       [388, 291], "the run dialog is as large as the Qt build's");
   const step = await page.centreOf(".tavlo-dialog [data-id='1000']");
   let answered = 0;
   let outputs = [];
