@@ -7,6 +7,7 @@
 EM_JS(void, tavlo_editor_set_text, (int window, const char16_t* text, int units), {
     Module.tavloUi.setEditorText(window, UTF16ToString(text, units * 2));
 });
+EM_JS(void, tavlo_editor_beep, (), { Module.tavloUi.beep(); });
 EM_JS(void, tavlo_editor_show_edit,
       (int window, int whole, int from, int removed, const char16_t* text, int units, int anchor, int caret,
        int caretLine, const char16_t* clipText, int clipUnits, const char* clipBytes, int clipSize),
@@ -36,6 +37,8 @@ enum class Edit {
     Redo = 10,
     DropText = 11,
     DropBytes = 12,
+    // The selection moved; it came with the record.
+    Select = 13,
 };
 
 int units(std::size_t count) { return static_cast<int>(count); }
@@ -112,6 +115,8 @@ EditOutcome ProgramEditor::apply(const Event& event)
         return model_.dropText(model_.positionAt(offset(event.a)), text);
     case Edit::DropBytes:
         return model_.dropBytes(model_.positionAt(offset(event.a)), bytesOf(text));
+    case Edit::Select:
+        return EditOutcome::Unchanged;
     }
     return EditOutcome::Unchanged;
 }
@@ -122,6 +127,9 @@ bool ProgramEditor::handleEdit(const Event& event)
     // A composition was shown by the browser itself, so the box no longer
     // holds the model's text: it gets all of it back, committed or not.
     show(static_cast<Edit>(event.id) == Edit::Commit);
+    if (wantsBeep(outcome)) {
+        tavlo_editor_beep();
+    }
     return changedText(outcome);
 }
 

@@ -255,6 +255,7 @@ Module["tavloUi"] = (function () {
   const EDIT_REDO = 10;
   const EDIT_DROP_TEXT = 11;
   const EDIT_DROP_BYTES = 12;
+  const EDIT_SELECT = 13;
   // The model's own copy travels on the clipboard as this type, one
   // character per byte.
   const BYTES_TYPE = "application/x-tavlo-cp932";
@@ -299,17 +300,14 @@ Module["tavloUi"] = (function () {
       } else if (type === "insertLineBreak" || type === "insertParagraph") {
         send(EDIT_LINE_BREAK, "", 0, 0);
       } else if (type === "insertFromPaste" || type === "insertFromPasteAsQuotation") {
-        const data = event.dataTransfer;
-        if (data !== null && data.types.includes(BYTES_TYPE)) {
-          send(EDIT_PASTE_BYTES, data.getData(BYTES_TYPE), 0, 0);
-        } else {
-          send(EDIT_PASTE_TEXT, data !== null ? data.getData("text/plain") : "", 0, 0);
-        }
+        // A paste the paste event below did not take: a text box's input
+        // events carry plain text only.
+        send(EDIT_PASTE_TEXT, event.data !== null ? event.data : "", 0, 0);
       } else if (type === "insertFromDrop") {
         const data = event.dataTransfer;
         const bytes = data !== null && data.types.includes(BYTES_TYPE);
-        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, data === null ? "" : data.getData(bytes ? BYTES_TYPE : "text/plain"),
-             editor.selectionStart, 0);
+        const text = data !== null ? data.getData(bytes ? BYTES_TYPE : "text/plain") : event.data !== null ? event.data : "";
+        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, text, editor.selectionStart, 0);
       } else if (UNITS[type] !== undefined) {
         send(UNITS[type][0], "", UNITS[type][1], 0);
       } else if (type === "deleteByDrag") {
@@ -332,6 +330,19 @@ Module["tavloUi"] = (function () {
         send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
       }
     });
+    // The model follows the selection, so that a copy can carry the
+    // selection's exact bytes; the box's own settings of it are not news.
+    const selected = function () {
+      const now = [editor.selectionStart, editor.selectionEnd, editor.selectionDirection];
+      const last = w.lastSelection;
+      if (w.stale || w.composing || (last !== undefined && last[0] === now[0] && last[1] === now[1] && last[2] === now[2])) {
+        return;
+      }
+      w.lastSelection = now;
+      send(EDIT_SELECT, "", 0, 0);
+    };
+    editor.addEventListener("selectionchange", selected);
+    editor.addEventListener("select", selected);
     editor.addEventListener("compositionstart", function () {
       w.composing = true;
       w.composeFrom = [editor.selectionStart, editor.selectionEnd];
@@ -351,6 +362,20 @@ Module["tavloUi"] = (function () {
       return true;
     };
     editor.addEventListener("copy", fillClipboard);
+    // The clipboard's every type is there in the paste event: the model's
+    // own copy, if it is one, or plain text.
+    editor.addEventListener("paste", function (event) {
+      if (w.composing || event.clipboardData === null) {
+        return;
+      }
+      event.preventDefault();
+      const data = event.clipboardData;
+      if (data.types.includes(BYTES_TYPE)) {
+        send(EDIT_PASTE_BYTES, data.getData(BYTES_TYPE), 0, 0);
+      } else {
+        send(EDIT_PASTE_TEXT, data.getData("text/plain"), 0, 0);
+      }
+    });
     editor.addEventListener("cut", function (event) {
       if (fillClipboard(event)) {
         send(EDIT_DELETE_SELECTION, "", 0, 0);
@@ -380,6 +405,7 @@ Module["tavloUi"] = (function () {
     const start = Math.min(anchor, caret);
     const end = Math.max(anchor, caret);
     e.setSelectionRange(start, end, caret < anchor ? "backward" : "forward");
+    w.lastSelection = [e.selectionStart, e.selectionEnd, e.selectionDirection];
     if (caretLine >= 0) {
       const lh = ui.lineHeight;
       const view = e.clientHeight;
@@ -394,10 +420,32 @@ Module["tavloUi"] = (function () {
     followScroll(w);
   };
 
+  // A short tone where the desktop editor beeps: a key, commit or paste the
+  // editor refused or cut short. A page may make a sound only after the
+  // user has pressed something, which a refused key always follows.
+  let audio = null;
+  ui.beep = function () {
+    try {
+      if (audio === null) {
+        audio = new AudioContext();
+      }
+      const tone = audio.createOscillator();
+      const volume = audio.createGain();
+      tone.frequency.value = 880;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.08);
+    } catch (e) {
+      // No sound: the refusal stays silent.
+    }
+  };
+
   ui.setEditorText = function (win, text) {
     const w = ui.windows.get(win);
     w.editor.value = text;
     w.editor.setSelectionRange(0, 0);
+    w.lastSelection = [0, 0, w.editor.selectionDirection];
     w.editor.scrollTop = 0;
     w.editor.scrollLeft = 0;
     w.clip = null;
@@ -521,7 +569,10 @@ Module["tavloUi"] = (function () {
     return [r.left + window.scrollX, r.top + window.scrollY];
   }
 
-  function frame(win, owner, caption, closeBox, width, height, role) {
+  // A window's caption bar and client area over an overlay that keeps the
+  // mouse off everything under it. `onClose`, if given, is what its close
+  // box does.
+  function frame(win, owner, caption, onClose, width, height, role) {
     const overlay = element("div", "tavlo-overlay", document.body);
     const box = element("div", "tavlo-dialog", overlay);
     box.setAttribute("role", role);
@@ -533,13 +584,13 @@ Module["tavloUi"] = (function () {
     box.setAttribute("aria-labelledby", text.id);
     const w = {kind: "dialog", overlay: overlay, box: box, caption: text, controls: new Map(), order: ++order,
                owner: owner, shown: false, focusBefore: document.activeElement, closeBox: null};
-    if (closeBox) {
+    if (onClose !== null) {
       const close = element("button", "tavlo-close", title);
       close.type = "button";
       close.tabIndex = -1;
       close.textContent = "×";
       close.setAttribute("aria-label", "閉じる");
-      close.addEventListener("click", function () { post({k: EVENT_COMMAND, w: win, id: 2}); });
+      close.addEventListener("click", onClose);
       w.closeBox = close;
     }
     const client = element("div", "tavlo-dialog-client", box);
@@ -552,7 +603,8 @@ Module["tavloUi"] = (function () {
   }
 
   ui.createDialog = function (win, owner, caption, closeBox, width, height) {
-    const w = frame(win, owner, caption, closeBox, width, height, "dialog");
+    const close = function () { post({k: EVENT_COMMAND, w: win, id: 2}); };
+    const w = frame(win, owner, caption, closeBox ? close : null, width, height, "dialog");
     w.onKey = function (event) { dialogKey(w, win, event); };
     w.box.addEventListener("keydown", w.onKey);
   };
@@ -593,8 +645,6 @@ Module["tavloUi"] = (function () {
       const step = event.shiftKey ? -1 : 1;
       const next = at < 0 ? (event.shiftKey ? stops.length - 1 : 0) : (at + step + stops.length) % stops.length;
       stops[next].focus();
-    } else if (event.key === " " && plainKey(event) && document.activeElement.tagName === "BUTTON") {
-      // Space presses the focused button: the browser does this itself.
     }
   }
 
@@ -921,7 +971,8 @@ Module["tavloUi"] = (function () {
   // ---- message boxes ---------------------------------------------------
 
   ui.createMessageBox = function (win, owner, text, caption) {
-    const w = frame(win, owner, caption, true, 0, 0, "alertdialog");
+    const dismiss = function () { post({k: EVENT_DISMISS, w: win}); };
+    const w = frame(win, owner, caption, dismiss, 0, 0, "alertdialog");
     w.kind = "box";
     w.client.style.width = "";
     w.client.style.height = "";
@@ -934,11 +985,7 @@ Module["tavloUi"] = (function () {
     const ok = element("button", "tavlo-button tavlo-box-ok", row);
     ok.type = "button";
     ok.textContent = "OK";
-    const dismiss = function () { post({k: EVENT_DISMISS, w: win}); };
     ok.addEventListener("click", dismiss);
-    w.closeBox.onclick = null;
-    w.closeBox.replaceWith(w.closeBox.cloneNode(true));
-    w.box.querySelector(".tavlo-close").addEventListener("click", dismiss);
     w.onKey = function (event) {
       if ((event.key === "Enter" || event.key === "Escape") && plainKey(event)) {
         event.preventDefault();

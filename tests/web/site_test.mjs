@@ -110,6 +110,28 @@ async function bytesSurviveOpenAndSaveAs(page) {
   same(Array.from(await readStored(page, "copy.txt")), Array.from(edited), "Overwrite save writes the edited bytes");
   check(await title(page) === TITLE + " - copy.txt", "Overwrite save keeps the caption");
 
+  // The editor's own copy keeps every byte: all of it copied and pasted
+  // after itself is the file twice.
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
+                                             modifiers: 2, commands: ["copy"]});
+  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
+                                             modifiers: 2});
+  await page.key("End", "End", 35, 2);
+  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
+                                             modifiers: 2, commands: ["paste"]});
+  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
+                                             modifiers: 2});
+  await page.click(overwrite[0], overwrite[1]);
+  const twice = Buffer.concat([edited, edited]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${twice.length};
+  })()`, 5000, "the file after the paste");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  await page.key("z", "KeyZ", 90, 2);
+
   // Undo takes the edit back, byte for byte: one step for each key.
   for (let i = 0; i < 4; ++i) {
     await page.key("z", "KeyZ", 90, 2);
