@@ -10,9 +10,10 @@
 // The file pickers are replaced by files on the page's private storage
 // (navigator.storage.getDirectory()), named by the test before each pick.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launch, serve } from "./browser.mjs";
 
 const [site, trace, shots] = process.argv.slice(2);
@@ -169,7 +170,16 @@ function traceSteps(program, answers) {
   try {
     const file = join(folder, "program.txt");
     writeFileSync(file, program);
-    const out = execFileSync(trace, [file], {input: answers.join("\n") + "\n"}).toString();
+    // The answers come from a file: a program that never asks would not read a pipe.
+    const input = join(folder, "answers.txt");
+    writeFileSync(input, answers.join("\n") + "\n");
+    const fd = openSync(input, "r");
+    let out;
+    try {
+      out = execFileSync(trace, [file], {stdio: [fd, "pipe", "pipe"]}).toString();
+    } finally {
+      closeSync(fd);
+    }
     const steps = [];
     let step = {outputs: [], inputs: []};
     for (const line of out.split("\n")) {
@@ -194,11 +204,57 @@ function traceSteps(program, answers) {
   }
 }
 
+// Runs the editor's program in the run dialog, answering each `get` in the
+// input dialog with the next answer, and compares every step's fields and
+// outputs with tavlo-trace's run of the same bytes and answers.
+async function runsAsOnLinux(page, program, answers, what, pictures) {
+  const expected = traceSteps(program, answers);
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const step = await page.centreOf(".tavlo-dialog [data-id='1000']");
+  let answered = 0;
+  let outputs = [];
+  let matched = 0;
+  for (const want of expected) {
+    await page.click(step[0], step[1]);
+    for (let i = 0; i < want.inputs.length; ++i) {
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
+      if (pictures && answered === 0) {
+        writeFileSync(join(shots, "web-input-dialog.png"), await page.screenshot());
+      }
+      await page.type(answers[answered++]);
+      await page.key("Enter", "Enter", 13, 0, "\r");
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
+    }
+    await page.evaluate("new Promise((r) => setTimeout(r, 0))");
+    const shown = await runState(page);
+    outputs = outputs.concat(want.outputs);
+    // These programs output fewer numbers than the output list has rows.
+    const ok = shown.values === want.values && shown.current === want.current &&
+               JSON.stringify(shown.outputs) === JSON.stringify(outputs) && shown.ended === (want.end === true);
+    if (!ok) {
+      same(shown, {values: want.values, current: want.current, outputs: outputs, ended: want.end === true},
+           what + ", step " + (matched + 1) + " as tavlo-trace prints it");
+      break;
+    }
+    ++matched;
+    if (pictures && matched === 6) {
+      writeFileSync(join(shots, "web-run-dialog.png"), await page.screenshot());
+    }
+  }
+  check(matched === expected.length && expected.length > 0,
+        what + ": " + matched + " of " + expected.length + " steps show what tavlo-trace prints");
+  const last = await runState(page);
+  const ended = expected.length > 0 && expected[expected.length - 1].end === true;
+  check(last.ended === ended && last.button === (ended ? "正常終了しました。" : "次の処理 >>"),
+        what + ": the step button says the run ended and is disabled exactly when it has");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
 async function aProgramTypedRunsAsOnLinux(page) {
   const lines = ["get a", "stra 0009", "add 0009", "put a", "lodr 0010", "dec r", "strr 0010", "jgt 0002",
                  "halt", "0", "2"];
-  const answers = ["21"];
-  const expected = traceSteps(lines.join("\r\n"), answers);
   const [x, y] = await page.centreOf(".tavlo-editor");
   await page.click(x, y);
   await page.type(lines.join("\n"));
@@ -213,41 +269,24 @@ async function aProgramTypedRunsAsOnLinux(page) {
          "(function () { const r = document.querySelector('.tavlo-dialog-client').getBoundingClientRect();" +
          "return [r.width, r.height]; })()"),
        [388, 291], "the run dialog is as large as the Qt build's");
-  const step = await page.centreOf(".tavlo-dialog [data-id='1000']");
-  let answered = 0;
-  let outputs = [];
-  let matched = 0;
-  for (const want of expected) {
-    await page.click(step[0], step[1]);
-    if (want.inputs.length > 0) {
-      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
-      if (shots && answered === 0) {
-        writeFileSync(join(shots, "web-input-dialog.png"), await page.screenshot());
-      }
-      await page.type(answers[answered++]);
-      await page.key("Enter", "Enter", 13, 0, "\r");
-      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
-    }
-    await page.evaluate("new Promise((r) => setTimeout(r, 0))");
-    const shown = await runState(page);
-    outputs = outputs.concat(want.outputs);
-    const ok = shown.values === want.values && shown.current === want.current &&
-               JSON.stringify(shown.outputs) === JSON.stringify(outputs) && shown.ended === (want.end === true);
-    if (!ok) {
-      same(shown, {values: want.values, current: want.current, outputs: outputs, ended: want.end === true},
-           "step " + (matched + 1) + " as tavlo-trace prints it");
-      break;
-    }
-    ++matched;
-    if (shots && matched === 6) {
-      writeFileSync(join(shots, "web-run-dialog.png"), await page.screenshot());
-    }
-  }
-  check(matched === expected.length, matched + " of " + expected.length + " steps show what tavlo-trace prints");
-  const last = await runState(page);
-  check(last.ended && last.button === "正常終了しました。", "the run ends with the step button saying so, disabled");
   await page.key("Escape", "Escape", 27);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  // Typed Enter is CR LF, so the program's bytes are the lines joined by CR LF.
+  await runsAsOnLinux(page, lines.join("\r\n"), ["21"], "the typed program", shots !== undefined);
+}
+
+// Every example, opened from a file, runs as on Linux, `get` answered with
+// the widest number, a number with letters after it and a letter alone.
+async function theExamplesRunAsOnLinux(page) {
+  const folder = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "examples");
+  for (const name of readdirSync(folder).sort()) {
+    const bytes = readFileSync(join(folder, name));
+    await writeStored(page, name, bytes);
+    await page.evaluate("window.tavloOpen = " + JSON.stringify(name));
+    await page.key("o", "KeyO", 79, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - " + name)}`, 5000, "the example " + name);
+    await runsAsOnLinux(page, bytes, ["-2147483648", "12abc", "x"], name, false);
+  }
 }
 
 async function aFailedStepShowsTheMessage(page) {
@@ -460,6 +499,7 @@ try {
   await bytesSurviveOpenAndSaveAs(page);
   const running = await openSite(browser, origin);
   await aProgramTypedRunsAsOnLinux(running);
+  await theExamplesRunAsOnLinux(running);
   if (shots) {
     writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
   }
