@@ -36,9 +36,14 @@ function same(actual, expected, what) {
 
 const PICKERS = `
   (function () {
+    // A name may have a folder before it, "folder/name".
     async function file(name, create) {
-      const dir = await navigator.storage.getDirectory();
-      return dir.getFileHandle(name, {create: create});
+      let dir = await navigator.storage.getDirectory();
+      const parts = name.split("/");
+      for (const folder of parts.slice(0, -1)) {
+        dir = await dir.getDirectoryHandle(folder, {create: true});
+      }
+      return dir.getFileHandle(parts[parts.length - 1], {create: create});
     }
     window.showOpenFilePicker = async function () { return [await file(window.tavloOpen, false)]; };
     window.showSaveFilePicker = async function () { return file(window.tavloSave, true); };
@@ -144,6 +149,57 @@ async function bytesSurviveOpenAndSaveAs(page) {
     return f.size === ${bytes.length};
   })()`, 5000, "the file after undo");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
+}
+
+// The size limit and a failed save, through the browser's files.
+async function theLimitAndAFailedSave(page) {
+  const box = () => page.evaluate(`(function () {
+    const b = document.querySelector(".tavlo-dialog[role='alertdialog']");
+    return b === null ? null : [b.querySelector(".tavlo-caption-text").textContent,
+                                b.querySelector(".tavlo-box-text").textContent];
+  })()`);
+  await writeStored(page, "exact.txt", Buffer.alloc(9998, 0x61));
+  await writeStored(page, "big.txt", Buffer.alloc(9999, 0x62));
+  await page.evaluate("window.tavloOpen = 'exact.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - exact.txt")}`, 5000, "the 9998-byte file");
+  await page.evaluate("window.tavloOpen = 'big.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the size box");
+  same(await box(), ["最大サイズをオーバーしました。", "ファイルサイズが大きすぎます"], "a file of 9999 bytes is refused");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  check(await title(page) === TITLE + " - exact.txt" &&
+        await page.evaluate("document.querySelector('.tavlo-editor').value.length") === 9998,
+        "the refused file changed neither the editor nor the current file");
+
+  // The current file is deleted: Overwrite save makes it again, as on the
+  // desktop.
+  await page.evaluate("window.tavloSave = 'gone.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")}`, 5000, "the saved file");
+  await page.evaluate("navigator.storage.getDirectory().then((d) => d.removeEntry('gone.txt'))");
+  const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
+    .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
+  check(true, "Overwrite save makes a deleted current file again");
+
+  // Its folder is deleted: the save fails and says which file, the caption
+  // staying.
+  await page.evaluate("window.tavloSave = 'class/gone.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")} && ` +
+                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true)",
+                     5000, "the file in a folder");
+  await page.evaluate("navigator.storage.getDirectory().then((d) => d.removeEntry('class', {recursive: true}))");
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the save box");
+  same(await box(), ["ファイルクローズエラー", "gone.txt (2)"],
+       "a failed save names the file, a second file of the same name numbered");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");
 }
 
 // The run dialog's fields as shown.
@@ -497,6 +553,7 @@ try {
   const page = await openSite(browser, origin);
   check(await title(page) === TITLE, "the page's title is the caption");
   await bytesSurviveOpenAndSaveAs(page);
+  await theLimitAndAFailedSave(page);
   const running = await openSite(browser, origin);
   await aProgramTypedRunsAsOnLinux(running);
   await theExamplesRunAsOnLinux(running);
