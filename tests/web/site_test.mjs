@@ -151,6 +151,25 @@ async function bytesSurviveOpenAndSaveAs(page) {
   same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
 }
 
+// Deletes an entry of the page's storage. The browser lets go of a file a
+// moment after its last write closed, so a refusal is tried again.
+async function removeStored(page, name, options) {
+  await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        await dir.removeEntry(${JSON.stringify(name)}, ${JSON.stringify(options || {})});
+        return;
+      } catch (e) {
+        if (e.name !== "NoModificationAllowedError" || attempt === 50) {
+          throw e;
+        }
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    }
+  })()`);
+}
+
 // The size limit and a failed save, through the browser's files.
 async function theLimitAndAFailedSave(page) {
   const box = () => page.evaluate(`(function () {
@@ -178,7 +197,7 @@ async function theLimitAndAFailedSave(page) {
   await page.evaluate("window.tavloSave = 'gone.txt'");
   await page.key("s", "KeyS", 83, ALT);
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")}`, 5000, "the saved file");
-  await page.evaluate("navigator.storage.getDirectory().then((d) => d.removeEntry('gone.txt'))");
+  await removeStored(page, "gone.txt");
   const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
   await page.click(overwrite[0], overwrite[1]);
   await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
@@ -192,7 +211,7 @@ async function theLimitAndAFailedSave(page) {
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")} && ` +
                      "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true)",
                      5000, "the file in a folder");
-  await page.evaluate("navigator.storage.getDirectory().then((d) => d.removeEntry('class', {recursive: true}))");
+  await removeStored(page, "class", {recursive: true});
   await page.click(overwrite[0], overwrite[1]);
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the save box");
   same(await box(), ["ファイルクローズエラー", "gone.txt (2)"],
@@ -357,10 +376,15 @@ async function aFailedStepShowsTheMessage(page) {
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the error box");
   const box = await page.evaluate(`(function () {
     const b = document.querySelector(".tavlo-dialog[role='alertdialog']");
+    const text = b.querySelector(".tavlo-box-text").getBoundingClientRect();
+    const ok = b.querySelector("button.tavlo-button").getBoundingClientRect();
+    const inside = b.getBoundingClientRect();
     return [b.querySelector(".tavlo-caption-text").textContent, b.querySelector(".tavlo-box-text").textContent,
-            b.querySelectorAll("button.tavlo-button").length];
+            b.querySelectorAll("button.tavlo-button").length,
+            ok.top >= text.bottom && ok.bottom <= inside.bottom && text.right <= inside.right];
   })()`);
-  same(box, ["プログラムが異常です。", "エラーが発生しました。", 1], "a failed step shows the error box");
+  same(box, ["プログラムが異常です。", "エラーが発生しました。", 1, true],
+       "a failed step shows the error box, its button under its text");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
   await page.key("Escape", "Escape", 27);
