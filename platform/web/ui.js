@@ -95,7 +95,13 @@ Module["tavloUi"] = (function () {
   ui.start = async function () {
     const face = new FontFace(FONT, "url(" + FONT_URL + ")");
     document.fonts.add(face);
-    await face.load();
+    try {
+      await face.load();
+    } catch (e) {
+      // Without the shipped font the page still works, measured and drawn
+      // in the browser's own; only the layout may then differ.
+      console.error("tavlo: the font " + FONT_URL + " did not load: " + e);
+    }
     ui.lineHeight = ui.fontHeight() + 2;
     document.documentElement.style.setProperty("--tavlo-line", ui.lineHeight + "px");
   };

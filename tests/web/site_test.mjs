@@ -422,15 +422,19 @@ async function theGutterFollowsEveryScroll(page) {
   const shown = "(function () { const e = document.querySelector('.tavlo-editor');" +
     "const first = document.querySelector('.tavlo-gutter-rows').textContent.split('\\n')[0];" +
     "const lh = parseFloat(getComputedStyle(e).lineHeight);" +
-    "return [first, String(Math.floor(e.scrollTop / lh)).padStart(4, '0'), e.scrollTop > 0]; })()";
+    "const rows = document.querySelector('.tavlo-gutter-rows').getBoundingClientRect().top;" +
+    "const text = e.getBoundingClientRect().top + e.clientTop + parseFloat(getComputedStyle(e).paddingTop);" +
+    "return [first, String(Math.floor(e.scrollTop / lh)).padStart(4, '0'), e.scrollTop > 0," +
+    "Math.abs(rows - (text - e.scrollTop % lh)) < 0.5]; })()";
   for (const [deltaY, what] of [[0, "typing to the end"], [-230, "the wheel upwards"], [-10000, "the wheel to the top"],
                                 [370, "the wheel downwards"]]) {
     if (deltaY !== 0) {
       await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
     }
     await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
-    const [first, expected, scrolled] = await page.evaluate(shown);
+    const [first, expected, scrolled, level] = await page.evaluate(shown);
     same(first, expected, "after " + what + " the gutter starts at the first row shown");
+    check(level, "after " + what + " the gutter's rows stand beside the editor's");
     if (deltaY === 0) {
       check(scrolled, "typing on the last row keeps the caret in view");
     }
