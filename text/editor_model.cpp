@@ -394,7 +394,38 @@ std::size_t EditorModel::bytesBetween(TextPosition from, TextPosition to) const
     return count + cp932::encodedLength(std::u16string_view(lines_[to.line].text).substr(0, to.column));
 }
 
+TextPosition EditorModel::positionAtByte(std::size_t byte) const
+{
+    std::size_t line = 0;
+    std::size_t before = 0;
+    while (line + 1 < lines_.size() && before + lineBytes(lines_[line]) <= byte) {
+        before += lineBytes(lines_[line]);
+        ++line;
+    }
+    // Rounded up to a whole character, as the caret is when a join makes
+    // one of the bytes around it.
+    const std::u16string_view text = lines_[line].text;
+    std::size_t column = 0;
+    while (column < text.size() && before < byte) {
+        before += cp932::encodedLength(text.substr(column, 1));
+        ++column;
+    }
+    return {line, column};
+}
+
 void EditorModel::replaceRange(TextPosition from, TextPosition to, std::span<const EditorLine> inserted)
+{
+    Step step;
+    step.firstLine = from.line;
+    step.before = selection_;
+    Replaced replaced = applyRange(from, to, inserted);
+    step.count = replaced.count;
+    step.lines = std::move(replaced.lines);
+    step.after = selection_;
+    record(std::move(step));
+}
+
+EditorModel::Replaced EditorModel::applyRange(TextPosition from, TextPosition to, std::span<const EditorLine> inserted)
 {
     const EditorLine& firstOld = lines_[from.line];
     const EditorLine& lastOld = lines_[to.line];
@@ -414,16 +445,54 @@ void EditorModel::replaceRange(TextPosition from, TextPosition to, std::span<con
             caret.column = column;
         }
     }
+    const std::size_t count = with.size();
+    std::vector<EditorLine> old = replaceLines(from.line, to.line - from.line + 1, std::move(with));
+    selection_ = {caret, caret};
+    return {std::move(old), count};
+}
 
-    Step step;
-    step.firstLine = from.line;
-    step.count = with.size();
-    step.before = selection_;
-    step.after = {caret, caret};
-    step.lines = replaceLines(from.line, to.line - from.line + 1, std::move(with));
-    selection_ = step.after;
+void EditorModel::record(Step step)
+{
     undo_.push_back(std::move(step));
     redo_.clear();
+}
+
+// Moving text changes no line count: the lines from the first to the last
+// that either end of the selection or the target is on are one undo step.
+EditOutcome EditorModel::moveSelection(TextPosition to)
+{
+    const TextPosition start = selection_.start();
+    const TextPosition end = selection_.end();
+    const TextPosition target = clamped(to);
+    if (selection_.empty() || (start <= target && target <= end)) {
+        return EditOutcome::Unchanged;
+    }
+    std::vector<EditorLine> moved;
+    for (std::size_t line = start.line; line <= end.line; ++line) {
+        const std::u16string& text = lines_[line].text;
+        const std::size_t begin = line == start.line ? start.column : 0;
+        const std::size_t stop = line == end.line ? end.column : text.size();
+        moved.push_back({text.substr(begin, stop - begin), line == end.line ? LineBreak::None : lines_[line].lineBreak});
+    }
+    Step step;
+    step.firstLine = std::min(start.line, target.line);
+    step.count = std::max(end.line, target.line) - step.firstLine + 1;
+    const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(step.firstLine);
+    step.lines.assign(first, first + static_cast<std::ptrdiff_t>(step.count));
+    step.before = selection_;
+
+    // The target is found again by its place in the bytes, which removing
+    // the selection leaves as they were around it, even where the join
+    // shows some of them as other characters.
+    const std::size_t targetByte = bytesBetween({0, 0}, target);
+    const std::size_t movedBytes = bytesBetween(start, end);
+    const EditorLine nothing;
+    applyRange(start, end, std::span(&nothing, 1));
+    const TextPosition at = positionAtByte(end < target ? targetByte - movedBytes : targetByte);
+    applyRange(at, at, moved);
+    step.after = selection_;
+    record(std::move(step));
+    return EditOutcome::Changed;
 }
 
 std::vector<EditorLine> EditorModel::replaceLines(std::size_t first, std::size_t count, std::vector<EditorLine> with)
@@ -454,9 +523,7 @@ std::vector<EditorLine> EditorModel::replaceLines(std::size_t first, std::size_t
     changeNewLines_ = changeNewLines_ - count + with.size();
 
     const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
-    // (A span from a pointer and a count: the browser build's standard
-    // library cannot yet deduce one from two iterators.)
-    byteCount_ = byteCount_ - bytesOf(std::span<const EditorLine>(lines_.data() + first, count)) + bytesOf(with);
+    byteCount_ = byteCount_ - bytesOf(std::span<const EditorLine>(lines_).subspan(first, count)) + bytesOf(with);
     // Lines replaced in place are swapped with the old ones; only the
     // difference in count shifts the lines after them.
     const std::size_t common = std::min(count, with.size());

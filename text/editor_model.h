@@ -22,6 +22,18 @@
 // Each edit that changes the text is one undo step, as in the Qt editor,
 // where typing runs do not merge either. Undo puts back the lines and the
 // selection the edit started from; redo the lines and the caret it left.
+//
+// A browser's `beforeinput` input types map onto the edits thus:
+// insertText and insertReplacementText: insertTyped; insertLineBreak and
+// insertParagraph: insertLineBreak; insertFromComposition (or the data of
+// compositionend): commitComposition; insertFromPaste: pasteBytes when the
+// clipboard holds the model's own copy, else pasteText; insertFromDrop:
+// moveSelection for a drag within the editor (with its deleteByDrag left
+// to it), else dropText or dropBytes; deleteContentBackward and
+// deleteContentForward: deleteBackward and deleteForward; deleteWord*:
+// DeleteUnit::Word; deleteSoftLine* and deleteHardLine*: DeleteUnit::Line;
+// deleteByCut: cut; deleteContent: deleteSelection; historyUndo and
+// historyRedo: undo and redo.
 #pragma once
 
 #include <compare>
@@ -217,6 +229,11 @@ public:
     // plain text with a character CP932 cannot hold is refused.
     EditOutcome dropText(TextPosition at, std::u16string_view text);
     EditOutcome dropBytes(TextPosition at, std::string_view bytes);
+    // A drag of the selection within the editor, dropped at `to`: its exact
+    // text moves there as one undo step, and the caret goes after it. The
+    // byte count stays, so it is never refused; a drop inside the selection
+    // changes nothing.
+    EditOutcome moveSelection(TextPosition to);
 
     // Backspace and Delete: the selection if there is one, else the unit
     // before or after the caret.
@@ -252,9 +269,20 @@ private:
     // Replaces the text between `from` and `to` by `inserted` (lines joined
     // by their breaks) as one undo step; the caret goes after it.
     void replaceRange(TextPosition from, TextPosition to, std::span<const EditorLine> inserted);
+    // The same without the undo step: answers the lines it replaced and
+    // how many stand there now.
+    struct Replaced {
+        std::vector<EditorLine> lines;
+        std::size_t count = 0;
+    };
+    Replaced applyRange(TextPosition from, TextPosition to, std::span<const EditorLine> inserted);
+    void record(Step step);
     EditOutcome insertLines(TextSelection target, const TypedLines& lines, bool leaveOutUnheld);
     EditOutcome deleteRange(TextPosition from, TextPosition to);
     std::size_t bytesBetween(TextPosition from, TextPosition to) const;
+    // The position `byte` bytes into the text, rounded up to a whole
+    // character.
+    TextPosition positionAtByte(std::size_t byte) const;
     EditOutcome swapStep(std::vector<Step>& from, std::vector<Step>& to, bool undoing);
 
     std::size_t byteLimit_;

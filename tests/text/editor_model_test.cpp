@@ -381,6 +381,44 @@ TEST(EditorModel, DropsGoWhereTheyAreDroppedWhole)
     EXPECT_EQ(model.bytes(), "ab\n\x81\ncx\r\nyd");
 }
 
+// A drag within the editor moves the exact text, breaks and all, as one
+// undo step; the target is found by its place in the bytes, also where
+// taking the selection away joins a lead byte to the character after it.
+TEST(EditorModel, MovesTheSelectionAsOneUndoStep)
+{
+    const struct {
+        const char* bytes;
+        TextSelection selection;
+        TextPosition to;
+        const char* after;
+        TextPosition caret;
+    } kCases[] = {
+        {"ab\ncd\r\nef", from(0, 1, 1, 1), {2, 1}, "ad\r\neb\ncf", {2, 1}},
+        {"ab\ncd\r\nef", from(2, 2, 2, 0), {0, 0}, "efab\ncd\r\n", {0, 2}},
+        {"ab\ncd\r\nef", from(1, 0, 1, 2), {2, 0}, "ab\n\r\ncdef", {2, 2}},
+        {"\x81!!@z", from(0, 1, 0, 3), {0, 4}, "\x81@!!z", {0, 3}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.after);
+        EditorModel model = modelWith(c.bytes);
+        model.select(c.selection);
+        EXPECT_EQ(model.moveSelection(c.to), EditOutcome::Changed);
+        EXPECT_EQ(model.bytes(), c.after);
+        EXPECT_EQ(model.selection(), (TextSelection{c.caret, c.caret}));
+        ASSERT_NO_FATAL_FAILURE(expectConsistent(model));
+        EXPECT_EQ(model.undo(), EditOutcome::Changed);
+        EXPECT_EQ(model.bytes(), c.bytes);
+        EXPECT_EQ(model.selection(), c.selection);
+        EXPECT_FALSE(model.canUndo());
+    }
+    EditorModel model = modelWith("abc");
+    model.select(from(0, 0, 0, 2));
+    EXPECT_EQ(model.moveSelection({0, 1}), EditOutcome::Unchanged);
+    model.select(at(0, 1));
+    EXPECT_EQ(model.moveSelection({0, 3}), EditOutcome::Unchanged);
+    EXPECT_EQ(model.bytes(), "abc");
+}
+
 // Each script starts from the same text of mixed breaks and each edit must
 // give known bytes; undoing every step passes back through each state in
 // turn to the exact bytes it started from, and redoing through them again.
