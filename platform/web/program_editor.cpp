@@ -39,6 +39,8 @@ enum class Edit {
     DropBytes = 12,
     // The selection moved; it came with the record.
     Select = 13,
+    // The selection dragged within the editor and dropped.
+    Move = 14,
 };
 
 int units(std::size_t count) { return static_cast<int>(count); }
@@ -117,6 +119,8 @@ EditOutcome ProgramEditor::apply(const Event& event)
         return model_.dropBytes(model_.positionAt(offset(event.a)), bytesOf(text));
     case Edit::Select:
         return EditOutcome::Unchanged;
+    case Edit::Move:
+        return model_.moveSelection(model_.positionAt(offset(event.a)));
     }
     return EditOutcome::Unchanged;
 }

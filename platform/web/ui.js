@@ -262,6 +262,7 @@ Module["tavloUi"] = (function () {
   const EDIT_DROP_TEXT = 11;
   const EDIT_DROP_BYTES = 12;
   const EDIT_SELECT = 13;
+  const EDIT_MOVE = 14;
   // The model's own copy travels on the clipboard as this type, one
   // character per byte.
   const BYTES_TYPE = "application/x-tavlo-cp932";
@@ -309,6 +310,10 @@ Module["tavloUi"] = (function () {
         // A paste the paste event below did not take: a text box's input
         // events carry plain text only.
         send(EDIT_PASTE_TEXT, event.data !== null ? event.data : "", 0, 0);
+      } else if (type === "insertFromDrop" && w.dragging) {
+        // The model's selection is what is being dragged; where it goes is
+        // where the box put its caret for the drop.
+        send(EDIT_MOVE, "", editor.selectionStart, 0, false);
       } else if (type === "insertFromDrop") {
         const data = event.dataTransfer;
         const bytes = data !== null && data.types.includes(BYTES_TYPE);
@@ -317,8 +322,7 @@ Module["tavloUi"] = (function () {
       } else if (UNITS[type] !== undefined) {
         send(UNITS[type][0], "", UNITS[type][1], 0);
       } else if (type === "deleteByDrag") {
-        // Text dragged within the editor is copied where it is dropped: the
-        // drop's position counts in the text as it was before any deletion.
+        // A drag within the editor is one move, which the drop makes.
       } else if (type === "deleteByCut" || type === "deleteContent") {
         send(EDIT_DELETE_SELECTION, "", 0, 0);
       } else if (type === "historyUndo") {
@@ -388,11 +392,13 @@ Module["tavloUi"] = (function () {
       }
     });
     editor.addEventListener("dragstart", function (event) {
+      w.dragging = true;
       if (w.clip !== null && w.clip.s === editor.selectionStart && w.clip.e === editor.selectionEnd) {
         event.dataTransfer.setData("text/plain", w.clip.text);
         event.dataTransfer.setData(BYTES_TYPE, w.clip.bytes);
       }
     });
+    editor.addEventListener("dragend", function () { w.dragging = false; });
   }
 
   // The model's change put into the box: `text` in place of the box's

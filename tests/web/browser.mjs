@@ -158,6 +158,8 @@ function makePage(browser, sessionId) {
     console: consoleLines,
     errors: errors,
     send: function (method, params) { return browser.send(method, params, sessionId); },
+    // Hears every protocol event, the page's own among them.
+    onEvent: function (listener) { browser.on(listener); },
     async open(url, width = 1024, height = 768) {
       await page.send("Page.enable");
       await page.send("Runtime.enable");

@@ -409,6 +409,52 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
        "a commit is saved in CP932; an emoji's commit was refused whole");
 }
 
+// A selection dragged within the editor moves where it is dropped, as one
+// undo step.
+async function aDragWithinTheEditorMovesTheText(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.type("abc def\nxyz");
+  await page.key("Home", "Home", 36, 2);
+  for (let i = 0; i < 3; ++i) {
+    await page.key("ArrowRight", "ArrowRight", 39, 8);
+  }
+  const [left, top] = await page.evaluate(
+    "(function () { const r = document.querySelector('.tavlo-editor').getBoundingClientRect(); return [r.left, r.top]; })()");
+  const lh = await page.evaluate("parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight)");
+  await page.send("Input.setInterceptDrags", {enabled: true});
+  let drag = null;
+  const caught = function (message) {
+    if (message.sessionId === page.sessionId && message.method === "Input.dragIntercepted") {
+      drag = message.params.data;
+    }
+  };
+  page.onEvent(caught);
+  const from = [left + 10, top + lh / 2];
+  const to = [left + 60, top + lh * 1.5];
+  await page.send("Input.dispatchMouseEvent", {type: "mousePressed", x: from[0], y: from[1], button: "left", clickCount: 1});
+  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: from[0] + 20, y: from[1] + 10, button: "left"});
+  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: to[0], y: to[1], button: "left"});
+  const until = Date.now() + 3000;
+  while (drag === null && Date.now() < until) {
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  check(drag !== null && drag.items.some((i) => i.mimeType === "application/x-tavlo-cp932"),
+        "a drag from the editor carries the model's own copy");
+  if (drag !== null) {
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: drag});
+    }
+  }
+  await page.send("Input.dispatchMouseEvent", {type: "mouseReleased", x: to[0], y: to[1], button: "left", clickCount: 1});
+  await page.send("Input.setInterceptDrags", {enabled: false});
+  await page.waitFor("document.querySelector('.tavlo-editor').value === ' def\\nxyzabc'", 5000, "the moved text");
+  await page.key("z", "KeyZ", 90, 2);
+  await page.waitFor("document.querySelector('.tavlo-editor').value === 'abc def\\nxyz'", 5000, "the move undone");
+  check(true, "a dragged selection moves where it is dropped, and one undo takes it back");
+}
+
 // The gutter numbers the rows the editor shows, after every scroll.
 async function theGutterFollowsEveryScroll(page) {
   const [x, y] = await page.centreOf(".tavlo-editor");
@@ -590,6 +636,7 @@ try {
   }
   await aFailedStepShowsTheMessage(running);
   await anInputMethodCommitsWholeOrNotAtAll(running);
+  await aDragWithinTheEditorMovesTheText(running);
   await theGutterFollowsEveryScroll(running);
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
