@@ -485,6 +485,29 @@ async function theGutterFollowsEveryScroll(page) {
       check(scrolled, "typing on the last row keeps the caret in view");
     }
   }
+
+  // The listing draws the rows a scroll brings into view.
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const [lx, ly] = await page.centreOf(".tavlo-dialog [data-id='1012']");
+  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: lx, y: ly, deltaX: 0, deltaY: 400});
+  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  const rows = await page.evaluate(`(function () {
+    const list = document.querySelector(".tavlo-dialog [data-id='1012']");
+    const view = list.getBoundingClientRect();
+    const shown = [...list.querySelectorAll(".tavlo-list-row")].filter((r) => {
+      const b = r.getBoundingClientRect();
+      return r.style.display !== "none" && b.bottom > view.top + list.clientTop &&
+             b.top < view.top + list.clientTop + list.clientHeight;
+    });
+    const lh = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--tavlo-line"));
+    const first = Math.floor(list.scrollTop / lh);
+    return [list.scrollTop > 0, shown.length >= Math.floor(list.clientHeight / lh),
+            shown.map((r) => r.textContent)[0] === String(first).padStart(4, "0") + " put a"];
+  })()`);
+  same(rows, [true, true, true], "a scrolled listing shows the rows in its view");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
 }
 
 const focused = (page) => page.evaluate(`(function () {
