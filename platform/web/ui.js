@@ -338,6 +338,11 @@ Module["tavloUi"] = (function () {
       if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
         event.preventDefault();
         send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
+      } else if (event.key === "Tab" && plainKey(event) && !w.composing) {
+        // Tab types a tab, as in the desktop editor; Shift+Tab still
+        // leaves the editor, for a keyboard user's way out.
+        event.preventDefault();
+        send(EDIT_TYPED, "\t", 0, 0);
       }
     });
     // The model follows the selection, so that a copy can carry the

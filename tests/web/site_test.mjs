@@ -569,6 +569,8 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
   await page.type("!");
   same(await editorValue(), "get a!", "after the command typing goes on in the editor");
+  await page.key("Tab", "Tab", 9);
+  same(await editorValue(), "get a!\t", "Tab in the editor types a tab");
 
   await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
   const size = await page.evaluate(
