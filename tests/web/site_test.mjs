@@ -338,6 +338,18 @@ async function aProgramTypedRunsAsOnLinux(page) {
   const listing = await page.evaluate(
     "[...document.querySelectorAll(\".tavlo-dialog [data-id='1012'] .tavlo-list-row\")].map((r) => r.textContent)");
   same(listing.slice(0, 3), ["0000 get a", "0001 stra 0009", "0002 add 0009"], "the listing shows the typed program");
+  // What a screen reader is told, as the Qt build tells it: a value is read
+  // out with what it is the value of, a list with its name.
+  same(await page.evaluate(`(function () {
+    const d = document.querySelector(".tavlo-dialog");
+    const at = (id) => d.querySelector("[data-id='" + id + "']");
+    return [d.getAttribute("role"), document.getElementById(d.getAttribute("aria-labelledby")).textContent,
+            at(1007).getAttribute("aria-description"), at(1011).getAttribute("aria-description"),
+            at(1012).getAttribute("aria-label"), at(1001).getAttribute("aria-label"),
+            document.querySelector(".tavlo-editor").getAttribute("aria-label"),
+            document.querySelector(".tavlo-gutter").getAttribute("aria-label")];
+  })()`), ["dialog", "プログラム実行", "Aレジスタ", "最後の計算の結果", "プログラム", "出力BOX", "プログラム", "行番号"],
+       "the run dialog's and the main window's accessible names are the Qt build's");
   // 207 x 179 dialog units in the shipped font are 362 x 291 pixels; the
   // room made for -2147483648 widens it as it widens the Qt build's.
   same(await page.evaluate(
