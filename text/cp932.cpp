@@ -36,10 +36,13 @@ constexpr char16_t kFirstSurrogate = 0xD800;
 constexpr char16_t kLastSurrogate = 0xDFFF;
 
 // Decoding tries a pair before a single byte, so no byte that decodes alone
-// may start one; and one-way characters are found by binary search.
-static_assert(std::ranges::all_of(table::kLeads,
-                                  [](unsigned char lead) { return table::kSingle[lead] == table::kNone; }));
-static_assert(std::ranges::is_sorted(table::kOneWay, {}, &table::OneWay::character));
+// may start one; and one-way characters are found by binary search. (The
+// classic algorithms, not the ranges ones: the browser build's standard
+// library has no ranges algorithms yet.)
+static_assert(std::all_of(table::kLeads.begin(), table::kLeads.end(),
+                          [](unsigned char lead) { return table::kSingle[lead] == table::kNone; }));
+static_assert(std::is_sorted(table::kOneWay.begin(), table::kOneWay.end(),
+                             [](const table::OneWay& a, const table::OneWay& b) { return a.character < b.character; }));
 
 struct Tables {
     // What a byte decodes to when it does not start a double-byte code.
@@ -126,7 +129,8 @@ char16_t typedAs(const Tables& t, char16_t c)
     }
     // iconv encodes a few characters one way only; they are typed as the
     // character their bytes read back as.
-    const auto oneWay = std::ranges::lower_bound(table::kOneWay, c, {}, &table::OneWay::character);
+    const auto oneWay = std::lower_bound(table::kOneWay.begin(), table::kOneWay.end(), c,
+                                         [](const table::OneWay& entry, char16_t value) { return entry.character < value; });
     if (oneWay == table::kOneWay.end() || oneWay->character != c) {
         return kRefused;
     }

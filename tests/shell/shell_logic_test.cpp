@@ -163,6 +163,8 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
 {
 #ifndef _WIN32
     const fs::path pipe = dir_ / "pipe";
+#ifndef __EMSCRIPTEN__
+    // A page's in-memory file system has no named pipes.
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 #endif
     const struct {
@@ -186,6 +188,11 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef __EMSCRIPTEN__
+        if (std::string_view(c.name) == "pipe") {
+            continue;
+        }
+#endif
         fake::reset();
         shell_.reset();
         shell_ = std::make_unique<shell::Shell>();

@@ -1,0 +1,102 @@
+// The open and save dialogs are the browser's own file pickers (the File
+// System Access API). A page gets no path from them, only a handle: each
+// chosen file is entered in the page's table of files under a path of its
+// own (see text/web_files.h), which is what the shell keeps as the current
+// file and hands to the reader and the save. Where the browser has no
+// pickers, Open takes a file from <input type=file>, and a save becomes a
+// download under a name the user gives.
+#include "file_dialogs.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+
+// Returns "path\nname" for the chosen file, or nothing when the user cancels.
+EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* filter), {
+    const ui = Module.tavloUi;
+    if (Module.tavloFiles === undefined) {
+        Module.tavloFiles = new Map();
+    }
+    const files = Module.tavloFiles;
+    const name = function(entry) {
+        return entry.handle !== undefined ? entry.handle.name : entry.file !== undefined ? entry.file.name
+                                                                                          : entry.download;
+    };
+    // The same file chosen again keeps its path; another file of the same
+    // name gets a number after it.
+    const enter = async function(entry) {
+        for (const path of Array.from(files.keys())) {
+            const known = files.get(path);
+            if (known.handle !== undefined && entry.handle !== undefined && await known.handle.isSameEntry(entry.handle)) {
+                files.set(path, entry);
+                return path;
+            }
+        }
+        let path = name(entry);
+        for (let n = 2; files.has(path); ++n) {
+            path = name(entry) + " (" + n + ")";
+        }
+        files.set(path, entry);
+        return path;
+    };
+    let entry;
+    try {
+        if (save !== 0 && typeof window.showSaveFilePicker === "function") {
+            entry = {handle : await window.showSaveFilePicker({id : "tavlo-programs"})};
+        } else if (save === 0 && typeof window.showOpenFilePicker === "function") {
+            const chosen = await window.showOpenFilePicker({id : "tavlo-programs", multiple : false});
+            entry = {handle : chosen[0]};
+        } else if (save !== 0) {
+            const given = window.prompt(UTF8ToString(title) + "\n(このブラウザーではダウンロードとして保存します)", "program.txt");
+            if (given === null || given === "") {
+                return 0;
+            }
+            entry = {download : given};
+        } else {
+            const file = await new Promise(function(resolve) {
+                const input = document.createElement("input");
+                input.type = "file";
+                input.addEventListener("change", function() { resolve(input.files.length > 0 ? input.files[0] : null); });
+                input.addEventListener("cancel", function() { resolve(null); });
+                input.click();
+            });
+            if (file === null) {
+                return 0;
+            }
+            entry = {file : file};
+        }
+    } catch (e) {
+        if (!(e && e.name === "AbortError")) {
+            console.error("tavlo: the file picker failed: " + e);
+        }
+        return 0;
+    }
+    const path = await enter(entry);
+    return ui.keep(path + "\n" + name(entry));
+});
+
+namespace tavlo::platform {
+namespace {
+
+std::optional<FileChoice> choose(bool save, const FileDialogTexts& texts)
+{
+    const std::string title(texts.title);
+    const std::string filter(texts.filterName);
+    const std::unique_ptr<char, decltype(&std::free)> chosen(tavlo_choose_file(save ? 1 : 0, title.c_str(), filter.c_str()),
+                                                             &std::free);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const std::string answer(chosen.get());
+    const std::size_t split = answer.rfind('\n');
+    return FileChoice{answer.substr(0, split), answer.substr(split + 1)};
+}
+
+}  // namespace
+
+std::optional<FileChoice> askFileToOpen(WindowRef, const FileDialogTexts& texts) { return choose(false, texts); }
+
+std::optional<FileChoice> askFileToSave(WindowRef, const FileDialogTexts& texts) { return choose(true, texts); }
+
+}  // namespace tavlo::platform

@@ -1,0 +1,249 @@
+// A small client of the DevTools protocol for the tests: it starts Debian's
+// Chromium headless and talks to it over a pipe (--remote-debugging-pipe:
+// JSON messages ended by a zero byte on file descriptors 3 and 4), so it
+// needs no package beyond node itself and downloads no browser. It also
+// serves a folder on a port of localhost, which is a secure context: the
+// page's file system and the File System Access API need one.
+import { spawn } from "node:child_process";
+import { createServer } from "node:http";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".wasm": "application/wasm",
+  ".ttf": "font/ttf",
+  ".txt": "text/plain; charset=utf-8",
+  ".png": "image/png",
+};
+
+// Serves the files under each root, the first root that has a file winning.
+export function serve(roots) {
+  const server = createServer(function (request, response) {
+    const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname)).replace(/^\/+/, "");
+    for (const root of roots) {
+      let file = join(root, path === "" ? "index.html" : path);
+      try {
+        if (statSync(file).isDirectory()) {
+          file = join(file, "index.html");
+        }
+        const body = readFileSync(file);
+        response.writeHead(200, {"Content-Type": TYPES[extname(file)] || "application/octet-stream",
+                                 "Cache-Control": "no-store"});
+        response.end(body);
+        return;
+      } catch (e) {
+        // Not in this root.
+      }
+    }
+    response.writeHead(404);
+    response.end();
+  });
+  return new Promise(function (resolve) {
+    server.listen(0, "127.0.0.1", function () {
+      resolve({server: server, origin: "http://localhost:" + server.address().port});
+    });
+  });
+}
+
+export async function launch() {
+  const profile = mkdtempSync(join(tmpdir(), "tavlo-chromium-"));
+  const args = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile, "--remote-debugging-pipe",
+    "--window-size=1024,768",
+  ];
+  // Chromium's sandbox refuses to start as root; anywhere else it stays on.
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");
+  }
+  const executable = process.env.TAVLO_CHROMIUM || "/usr/bin/chromium";
+  const child = spawn(executable, [...args, "about:blank"], {stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"]});
+  let stderr = "";
+  child.stderr.on("data", function (d) { stderr += d; });
+  const toBrowser = child.stdio[3];
+  const fromBrowser = child.stdio[4];
+  let nextId = 1;
+  const pending = new Map();
+  const listeners = [];
+  let buffer = Buffer.alloc(0);
+  fromBrowser.on("data", function (chunk) {
+    buffer = Buffer.concat([buffer, chunk]);
+    let end;
+    while ((end = buffer.indexOf(0)) >= 0) {
+      const message = JSON.parse(buffer.subarray(0, end).toString("utf8"));
+      buffer = buffer.subarray(end + 1);
+      if (message.id !== undefined && pending.has(message.id)) {
+        const {resolve, reject, method} = pending.get(message.id);
+        pending.delete(message.id);
+        if (message.error) {
+          reject(new Error(method + ": " + message.error.message));
+        } else {
+          resolve(message.result);
+        }
+      } else if (message.method) {
+        for (const listener of listeners) {
+          listener(message);
+        }
+      }
+    }
+  });
+  const exited = new Promise(function (resolve) { child.on("exit", resolve); });
+  function send(method, params = {}, sessionId = undefined) {
+    const id = nextId++;
+    const message = {id: id, method: method, params: params};
+    if (sessionId !== undefined) {
+      message.sessionId = sessionId;
+    }
+    return new Promise(function (resolve, reject) {
+      pending.set(id, {resolve: resolve, reject: reject, method: method});
+      toBrowser.write(JSON.stringify(message) + "\0");
+    });
+  }
+  const browser = {
+    send: send,
+    on: function (listener) { listeners.push(listener); },
+    stderr: function () { return stderr; },
+    async newPage() {
+      const {targetId} = await send("Target.createTarget", {url: "about:blank"});
+      const {sessionId} = await send("Target.attachToTarget", {targetId: targetId, flatten: true});
+      return makePage(browser, sessionId);
+    },
+    async close() {
+      // A browser that closes itself takes its helper processes with it; one
+      // that does not within a few seconds is killed.
+      send("Browser.close").catch(function () {});
+      const timer = setTimeout(function () { child.kill("SIGKILL"); }, 5000);
+      await exited;
+      clearTimeout(timer);
+      // The browser's helpers may still be writing into the profile for a moment.
+      try {
+        rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+      } catch (e) {
+        console.log("browser: the profile " + profile + " stays: " + e.message);
+      }
+    },
+  };
+  await send("Browser.getVersion");
+  return browser;
+}
+
+function makePage(browser, sessionId) {
+  const consoleLines = [];
+  const errors = [];
+  const waiters = [];
+  browser.on(function (message) {
+    if (message.sessionId !== sessionId) {
+      return;
+    }
+    if (message.method === "Runtime.consoleAPICalled") {
+      const text = message.params.args.map(function (a) {
+        return a.value !== undefined ? String(a.value) : a.description || "";
+      }).join(" ");
+      consoleLines.push(text);
+      for (const w of waiters.slice()) {
+        w(text);
+      }
+    } else if (message.method === "Runtime.exceptionThrown") {
+      const d = message.params.exceptionDetails;
+      errors.push((d.exception && d.exception.description) || d.text);
+    }
+  });
+  const page = {
+    sessionId: sessionId,
+    console: consoleLines,
+    errors: errors,
+    send: function (method, params) { return browser.send(method, params, sessionId); },
+    // Hears every protocol event, the page's own among them.
+    onEvent: function (listener) { browser.on(listener); },
+    async open(url, width = 1024, height = 768) {
+      await page.send("Page.enable");
+      await page.send("Runtime.enable");
+      await page.send("Emulation.setDeviceMetricsOverride", {width: width, height: height, deviceScaleFactor: 1,
+                                                             mobile: false});
+      await page.send("Page.navigate", {url: url});
+    },
+    async evaluate(expression) {
+      const result = await page.send("Runtime.evaluate", {expression: expression, awaitPromise: true,
+                                                          returnByValue: true});
+      if (result.exceptionDetails) {
+        throw new Error("in the page: " + ((result.exceptionDetails.exception &&
+                        result.exceptionDetails.exception.description) || result.exceptionDetails.text));
+      }
+      return result.result.value;
+    },
+    // Resolves with the first console line (past or future) that `test` accepts.
+    waitForConsole(test, timeoutMs, what) {
+      return new Promise(function (resolve, reject) {
+        const seen = consoleLines.find(test);
+        if (seen !== undefined) {
+          resolve(seen);
+          return;
+        }
+        const timer = setTimeout(function () {
+          reject(new Error("timed out after " + timeoutMs + " ms waiting for " + what + "; errors: " +
+                           errors.join(" | ")));
+        }, timeoutMs);
+        const w = function (line) {
+          if (test(line)) {
+            clearTimeout(timer);
+            waiters.splice(waiters.indexOf(w), 1);
+            resolve(line);
+          }
+        };
+        waiters.push(w);
+      });
+    },
+    // Polls an expression until it is truthy.
+    async waitFor(expression, timeoutMs, what) {
+      const until = Date.now() + timeoutMs;
+      for (;;) {
+        const value = await page.evaluate(expression);
+        if (value) {
+          return value;
+        }
+        if (Date.now() > until) {
+          throw new Error("timed out after " + timeoutMs + " ms waiting for " + (what || expression) +
+                          "; errors: " + errors.join(" | "));
+        }
+        await new Promise(function (r) { setTimeout(r, 10); });
+      }
+    },
+    async screenshot() {
+      const {data} = await page.send("Page.captureScreenshot", {format: "png"});
+      return Buffer.from(data, "base64");
+    },
+    // A key as the keyboard gives it: down, its character, up.
+    async key(key, code, keyCode, modifiers = 0, text = undefined) {
+      const base = {key: key, code: code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode,
+                    modifiers: modifiers};
+      await page.send("Input.dispatchKeyEvent", {...base, type: text !== undefined ? "keyDown" : "rawKeyDown",
+                                                 text: text, unmodifiedText: text});
+      await page.send("Input.dispatchKeyEvent", {...base, type: "keyUp"});
+    },
+    async type(text) {
+      for (const ch of text) {
+        if (ch === "\n") {
+          await page.key("Enter", "Enter", 13, 0, "\r");
+        } else {
+          await page.send("Input.insertText", {text: ch});
+        }
+      }
+    },
+    async click(x, y) {
+      for (const type of ["mousePressed", "mouseReleased"]) {
+        await page.send("Input.dispatchMouseEvent", {type: type, x: x, y: y, button: "left", clickCount: 1});
+      }
+    },
+    // The centre of the first element the selector finds, in page pixels.
+    async centreOf(selector) {
+      return page.evaluate("(function(){const r=document.querySelector(" + JSON.stringify(selector) +
+                           ").getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()");
+    },
+  };
+  return page;
+}

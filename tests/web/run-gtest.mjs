@@ -1,0 +1,38 @@
+// Runs one test executable of the browser build in headless Chromium and
+// passes its output and exit code on: node run-gtest.mjs TESTS SITE NAME.
+import { launch, serve } from "./browser.mjs";
+
+const [tests, site, name] = process.argv.slice(2);
+const TIMEOUT_MS = 150000;
+const {server, origin} = await serve([tests, site]);
+const browser = await launch();
+let code = 1;
+try {
+  const page = await browser.newPage();
+  let printed = 0;
+  const flush = function () {
+    while (printed < page.console.length) {
+      console.log(page.console[printed++]);
+    }
+  };
+  const timer = setInterval(flush, 200);
+  await page.open(origin + "/gtest.html?test=" + encodeURIComponent(name));
+  try {
+    const end = await page.waitForConsole(function (line) { return line.startsWith("TAVLO-EXIT "); }, TIMEOUT_MS,
+                                          "the end of " + name);
+    code = /^TAVLO-EXIT \d+$/.test(end) ? Number(end.slice(11)) : 1;
+  } finally {
+    clearInterval(timer);
+    flush();
+    for (const e of page.errors) {
+      console.log("page error: " + e);
+    }
+  }
+} catch (e) {
+  console.log(String(e));
+  code = 1;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(code);

@@ -1,0 +1,693 @@
+// The site as a learner uses it, in headless Chromium with real key presses
+// and clicks: a file holding every kind of line break and odd bytes opened
+// and saved again byte for byte; a program typed into the editor and run
+// step by step through the run dialog, a `get` answered in the input dialog,
+// with every step's values and outputs equal to what tavlo-trace prints on
+// Linux for the same program and answers.
+//
+//   node site_test.mjs SITE TAVLO_TRACE [SCREENSHOT_DIR]
+//
+// The file pickers are replaced by files on the page's private storage
+// (navigator.storage.getDirectory()), named by the test before each pick.
+import { execFileSync } from "node:child_process";
+import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { launch, serve } from "./browser.mjs";
+
+const [site, trace, shots] = process.argv.slice(2);
+const TITLE = "Tavlo Type RZ-7";
+const ALT = 1;
+let failures = 0;
+
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) {
+    failures++;
+  }
+}
+
+function same(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  check(a === e, what + (a === e ? "" : "\n     got      " + a + "\n     expected " + e));
+}
+
+const PICKERS = `
+  (function () {
+    // A name may have a folder before it, "folder/name".
+    async function file(name, create) {
+      let dir = await navigator.storage.getDirectory();
+      const parts = name.split("/");
+      for (const folder of parts.slice(0, -1)) {
+        dir = await dir.getDirectoryHandle(folder, {create: true});
+      }
+      return dir.getFileHandle(parts[parts.length - 1], {create: create});
+    }
+    window.showOpenFilePicker = async function () { return [await file(window.tavloOpen, false)]; };
+    window.showSaveFilePicker = async function () { return file(window.tavloSave, true); };
+  })();`;
+
+async function openSite(browser, origin) {
+  const page = await browser.newPage();
+  await page.send("Page.enable");
+  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
+  // Pictures are taken at the size of a small laptop's window.
+  if (shots) {
+    await page.open(origin + "/index.html", 720, 480);
+  } else {
+    await page.open(origin + "/index.html");
+  }
+  await page.waitFor("document.querySelector('.tavlo-editor') !== null && document.fonts.check('12px TavloGothic')",
+                     15000, "the main window");
+  return page;
+}
+
+async function writeStored(page, name, bytes) {
+  await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const w = await (await dir.getFileHandle(${JSON.stringify(name)}, {create: true})).createWritable();
+    await w.write(new Uint8Array(${JSON.stringify(Array.from(bytes))}));
+    await w.close();
+  })()`);
+}
+
+async function readStored(page, name) {
+  return Buffer.from(await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
+    return Array.from(new Uint8Array(await f.arrayBuffer()));
+  })()`));
+}
+
+const title = (page) => page.evaluate("document.title");
+
+async function bytesSurviveOpenAndSaveAs(page) {
+  // CR LF, bare LF, a lone CR, bytes CP932 does not know, a lead byte with
+  // no trail, a Japanese word, and no break after the last line.
+  const bytes = Buffer.concat([
+    Buffer.from("get a\r\nput a\nhalt\r; comment\r\n\r\n\n"),
+    Buffer.from([0x80, 0xa0, 0xfd, 0xfe, 0xff, 0x0d, 0x0a, 0x82, 0xa0, 0x82, 0xa2, 0x0a, 0x09, 0x7f, 0x01, 0x82]),
+  ]);
+  await writeStored(page, "odd.txt", bytes);
+  await page.evaluate("window.tavloOpen = 'odd.txt'; window.tavloSave = 'copy.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - odd.txt")}`, 5000, "the opened file's caption");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - copy.txt")}`, 5000, "the saved file's caption");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "Open then Save As keeps every byte");
+  same(Array.from(await readStored(page, "odd.txt")), Array.from(bytes), "the opened file is unchanged");
+
+  // An edit, then Overwrite save: the current file is replaced, with the
+  // edit at the start and every other byte as it was.
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("Home", "Home", 36, 2 /* Ctrl */);
+  await page.type("; x\n");
+  const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
+  await page.click(overwrite[0], overwrite[1]);
+  const edited = Buffer.concat([Buffer.from("; x\r\n"), bytes]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${edited.length};
+  })()`, 5000, "the overwritten file");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(edited), "Overwrite save writes the edited bytes");
+  check(await title(page) === TITLE + " - copy.txt", "Overwrite save keeps the caption");
+
+  // The editor's own copy keeps every byte: all of it copied and pasted
+  // after itself is the file twice.
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
+                                             modifiers: 2, commands: ["copy"]});
+  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
+                                             modifiers: 2});
+  await page.key("End", "End", 35, 2);
+  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
+                                             modifiers: 2, commands: ["paste"]});
+  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
+                                             modifiers: 2});
+  await page.click(overwrite[0], overwrite[1]);
+  const twice = Buffer.concat([edited, edited]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${twice.length};
+  })()`, 5000, "the file after the paste");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  await page.key("z", "KeyZ", 90, 2);
+
+  // Undo takes the edit back, byte for byte: one step for each key.
+  for (let i = 0; i < 4; ++i) {
+    await page.key("z", "KeyZ", 90, 2);
+  }
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle("copy.txt")).getFile();
+    return f.size === ${bytes.length};
+  })()`, 5000, "the file after undo");
+  same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
+}
+
+// Deletes an entry of the page's storage. The browser lets go of a file a
+// moment after its last write closed, so a refusal is tried again.
+async function removeStored(page, name, options) {
+  await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        await dir.removeEntry(${JSON.stringify(name)}, ${JSON.stringify(options || {})});
+        return;
+      } catch (e) {
+        if (e.name !== "NoModificationAllowedError" || attempt === 50) {
+          throw e;
+        }
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    }
+  })()`);
+}
+
+// The size limit and a failed save, through the browser's files.
+async function theLimitAndAFailedSave(page) {
+  const box = () => page.evaluate(`(function () {
+    const b = document.querySelector(".tavlo-dialog[role='alertdialog']");
+    return b === null ? null : [b.querySelector(".tavlo-caption-text").textContent,
+                                b.querySelector(".tavlo-box-text").textContent];
+  })()`);
+  await writeStored(page, "exact.txt", Buffer.alloc(9998, 0x61));
+  await writeStored(page, "big.txt", Buffer.alloc(9999, 0x62));
+  await page.evaluate("window.tavloOpen = 'exact.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - exact.txt")}`, 5000, "the 9998-byte file");
+  await page.evaluate("window.tavloOpen = 'big.txt'");
+  await page.key("o", "KeyO", 79, ALT);
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the size box");
+  same(await box(), ["最大サイズをオーバーしました。", "ファイルサイズが大きすぎます"], "a file of 9999 bytes is refused");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  check(await title(page) === TITLE + " - exact.txt" &&
+        await page.evaluate("document.querySelector('.tavlo-editor').value.length") === 9998,
+        "the refused file changed neither the editor nor the current file");
+
+  // The current file is deleted: Overwrite save makes it again, as on the
+  // desktop.
+  await page.evaluate("window.tavloSave = 'gone.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")}`, 5000, "the saved file");
+  await removeStored(page, "gone.txt");
+  const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
+    .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
+  check(true, "Overwrite save makes a deleted current file again");
+
+  // Its folder is deleted: the save fails and says which file, the caption
+  // staying.
+  await page.evaluate("window.tavloSave = 'class/gone.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")} && ` +
+                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true)",
+                     5000, "the file in a folder");
+  await removeStored(page, "class", {recursive: true});
+  await page.click(overwrite[0], overwrite[1]);
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the save box");
+  same(await box(), ["ファイルクローズエラー", "gone.txt (2)"],
+       "a failed save names the file, a second file of the same name numbered");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");
+}
+
+// The run dialog's fields as shown.
+async function runState(page) {
+  return page.evaluate(`(function () {
+    const d = document.querySelectorAll(".tavlo-dialog")[0];
+    const text = (id) => d.querySelector("[data-id='" + id + "']").textContent;
+    const list = (id) => {
+      const rows = [...d.querySelectorAll("[data-id='" + id + "'] .tavlo-list-row")]
+        .filter((r) => r.style.display !== "none").sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top));
+      return rows.map((r) => r.textContent);
+    };
+    const button = d.querySelector("[data-id='1000']");
+    return {values: [text(1007), text(1009), text(1010), text(1011)].join(" "), current: text(1008),
+            outputs: list(1001), selected: (d.querySelector("[data-id='1012'] .tavlo-selected") || {}).textContent,
+            ended: button.disabled, button: button.textContent};
+  })()`);
+}
+
+// tavlo-trace's lines grouped by step: each step ends with its values, or
+// with `failed`; the step that reaches halt says `end` before its values.
+function traceSteps(program, answers) {
+  const folder = mkdtempSync(join(tmpdir(), "tavlo-site-"));
+  try {
+    const file = join(folder, "program.txt");
+    writeFileSync(file, program);
+    // The answers come from a file: a program that never asks would not read a pipe.
+    const input = join(folder, "answers.txt");
+    writeFileSync(input, answers.join("\n") + "\n");
+    const fd = openSync(input, "r");
+    let out;
+    try {
+      out = execFileSync(trace, [file], {stdio: [fd, "pipe", "pipe"]}).toString();
+    } finally {
+      closeSync(fd);
+    }
+    const steps = [];
+    let step = {outputs: [], inputs: []};
+    for (const line of out.split("\n")) {
+      const [word, ...rest] = line.split(" ");
+      if (word === "current") {
+        step.current = rest[0];
+      } else if (word === "output") {
+        step.outputs.push(rest.join(" "));
+      } else if (word === "input") {
+        step.inputs.push(rest[0]);
+      } else if (word === "values") {
+        step.values = rest.join(" ");
+        steps.push(step);
+        step = {outputs: [], inputs: []};
+      } else if (word === "end") {
+        step.end = true;
+      }
+    }
+    return steps;
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Runs the editor's program in the run dialog, answering each `get` in the
+// input dialog with the next answer, and compares every step's fields and
+// outputs with tavlo-trace's run of the same bytes and answers.
+async function runsAsOnLinux(page, program, answers, what, pictures) {
+  const expected = traceSteps(program, answers);
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const step = await page.centreOf(".tavlo-dialog [data-id='1000']");
+  let answered = 0;
+  let outputs = [];
+  let matched = 0;
+  for (const want of expected) {
+    await page.click(step[0], step[1]);
+    for (let i = 0; i < want.inputs.length; ++i) {
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
+      if (pictures && answered === 0) {
+        writeFileSync(join(shots, "web-input-dialog.png"), await page.screenshot());
+      }
+      await page.type(answers[answered++]);
+      await page.key("Enter", "Enter", 13, 0, "\r");
+      await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
+    }
+    await page.evaluate("new Promise((r) => setTimeout(r, 0))");
+    const shown = await runState(page);
+    outputs = outputs.concat(want.outputs);
+    // These programs output fewer numbers than the output list has rows.
+    const ok = shown.values === want.values && shown.current === want.current &&
+               JSON.stringify(shown.outputs) === JSON.stringify(outputs) && shown.ended === (want.end === true);
+    if (!ok) {
+      same(shown, {values: want.values, current: want.current, outputs: outputs, ended: want.end === true},
+           what + ", step " + (matched + 1) + " as tavlo-trace prints it");
+      break;
+    }
+    ++matched;
+    if (pictures && matched === 6) {
+      writeFileSync(join(shots, "web-run-dialog.png"), await page.screenshot());
+    }
+  }
+  check(matched === expected.length && expected.length > 0,
+        what + ": " + matched + " of " + expected.length + " steps show what tavlo-trace prints");
+  const last = await runState(page);
+  const ended = expected.length > 0 && expected[expected.length - 1].end === true;
+  check(last.ended === ended && last.button === (ended ? "正常終了しました。" : "次の処理 >>"),
+        what + ": the step button says the run ended and is disabled exactly when it has");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
+async function aProgramTypedRunsAsOnLinux(page) {
+  const lines = ["get a", "stra 0009", "add 0009", "put a", "lodr 0010", "dec r", "strr 0010", "jgt 0002",
+                 "halt", "0", "2"];
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type(lines.join("\n"));
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const listing = await page.evaluate(
+    "[...document.querySelectorAll(\".tavlo-dialog [data-id='1012'] .tavlo-list-row\")].map((r) => r.textContent)");
+  same(listing.slice(0, 3), ["0000 get a", "0001 stra 0009", "0002 add 0009"], "the listing shows the typed program");
+  // What a screen reader is told, as the Qt build tells it: a value is read
+  // out with what it is the value of, a list with its name.
+  same(await page.evaluate(`(function () {
+    const d = document.querySelector(".tavlo-dialog");
+    const at = (id) => d.querySelector("[data-id='" + id + "']");
+    return [d.getAttribute("role"), document.getElementById(d.getAttribute("aria-labelledby")).textContent,
+            at(1007).getAttribute("aria-description"), at(1011).getAttribute("aria-description"),
+            at(1012).getAttribute("aria-label"), at(1001).getAttribute("aria-label"),
+            document.querySelector(".tavlo-editor").getAttribute("aria-label"),
+            document.querySelector(".tavlo-gutter").getAttribute("aria-label")];
+  })()`), ["dialog", "プログラム実行", "Aレジスタ", "最後の計算の結果", "プログラム", "出力BOX", "プログラム", "行番号"],
+       "the run dialog's and the main window's accessible names are the Qt build's");
+  // 207 x 179 dialog units in the shipped font are 362 x 291 pixels; the
+  // room made for -2147483648 widens it as it widens the Qt build's.
+  same(await page.evaluate(
+         "(function () { const r = document.querySelector('.tavlo-dialog-client').getBoundingClientRect();" +
+         "return [r.width, r.height]; })()"),
+       [388, 291], "the run dialog is as large as the Qt build's");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  // Typed Enter is CR LF, so the program's bytes are the lines joined by CR LF.
+  await runsAsOnLinux(page, lines.join("\r\n"), ["21"], "the typed program", shots !== undefined);
+}
+
+// Every example, opened from a file, runs as on Linux, `get` answered with
+// the widest number, a number with letters after it and a letter alone.
+async function theExamplesRunAsOnLinux(page) {
+  const folder = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "examples");
+  for (const name of readdirSync(folder).sort()) {
+    const bytes = readFileSync(join(folder, name));
+    await writeStored(page, name, bytes);
+    await page.evaluate("window.tavloOpen = " + JSON.stringify(name));
+    await page.key("o", "KeyO", 79, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - " + name)}`, 5000, "the example " + name);
+    await runsAsOnLinux(page, bytes, ["-2147483648", "12abc", "x"], name, false);
+  }
+}
+
+async function aFailedStepShowsTheMessage(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.type("div 0001\n0");
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  // The step button has the focus first, so Space presses it.
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the error box");
+  const box = await page.evaluate(`(function () {
+    const b = document.querySelector(".tavlo-dialog[role='alertdialog']");
+    const text = b.querySelector(".tavlo-box-text").getBoundingClientRect();
+    const ok = b.querySelector("button.tavlo-button").getBoundingClientRect();
+    const inside = b.getBoundingClientRect();
+    return [b.querySelector(".tavlo-caption-text").textContent, b.querySelector(".tavlo-box-text").textContent,
+            b.querySelectorAll("button.tavlo-button").length,
+            ok.top >= text.bottom && ok.bottom <= inside.bottom && text.right <= inside.right];
+  })()`);
+  same(box, ["プログラムが異常です。", "エラーが発生しました。", 1, true],
+       "a failed step shows the error box, its button under its text");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
+// An input method's composition goes to the model when it is committed: a
+// commit CP932 can hold goes in whole, one it cannot hold is refused whole.
+async function anInputMethodCommitsWholeOrNotAtAll(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.imeSetComposition", {text: "にほんご", selectionStart: 4, selectionEnd: 4});
+  await page.send("Input.insertText", {text: "日本語"});
+  await page.send("Input.imeSetComposition", {text: "えもじ", selectionStart: 3, selectionEnd: 3});
+  await page.send("Input.insertText", {text: "\u{1F600}"});
+  await page.waitFor("document.querySelector('.tavlo-editor').value === '日本語'", 5000, "the committed text alone");
+  await page.evaluate("window.tavloSave = 'jp.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - jp.txt")}`, 5000, "the saved file's caption");
+  same(Array.from(await readStored(page, "jp.txt")), [0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea],
+       "a commit is saved in CP932; an emoji's commit was refused whole");
+}
+
+// A selection dragged within the editor moves where it is dropped, as one
+// undo step.
+async function aDragWithinTheEditorMovesTheText(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  await page.type("abc def\nxyz");
+  await page.key("Home", "Home", 36, 2);
+  for (let i = 0; i < 3; ++i) {
+    await page.key("ArrowRight", "ArrowRight", 39, 8);
+  }
+  const [left, top] = await page.evaluate(
+    "(function () { const r = document.querySelector('.tavlo-editor').getBoundingClientRect(); return [r.left, r.top]; })()");
+  const lh = await page.evaluate("parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight)");
+  await page.send("Input.setInterceptDrags", {enabled: true});
+  let drag = null;
+  const caught = function (message) {
+    if (message.sessionId === page.sessionId && message.method === "Input.dragIntercepted") {
+      drag = message.params.data;
+    }
+  };
+  page.onEvent(caught);
+  const from = [left + 10, top + lh / 2];
+  const to = [left + 60, top + lh * 1.5];
+  await page.send("Input.dispatchMouseEvent", {type: "mousePressed", x: from[0], y: from[1], button: "left", clickCount: 1});
+  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: from[0] + 20, y: from[1] + 10, button: "left"});
+  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: to[0], y: to[1], button: "left"});
+  const until = Date.now() + 3000;
+  while (drag === null && Date.now() < until) {
+    await new Promise((r) => setTimeout(r, 10));
+  }
+  check(drag !== null && drag.items.some((i) => i.mimeType === "application/x-tavlo-cp932"),
+        "a drag from the editor carries the model's own copy");
+  if (drag !== null) {
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: drag});
+    }
+  }
+  await page.send("Input.dispatchMouseEvent", {type: "mouseReleased", x: to[0], y: to[1], button: "left", clickCount: 1});
+  await page.send("Input.setInterceptDrags", {enabled: false});
+  await page.waitFor("document.querySelector('.tavlo-editor').value === ' def\\nxyzabc'", 5000, "the moved text");
+  await page.key("z", "KeyZ", 90, 2);
+  await page.waitFor("document.querySelector('.tavlo-editor').value === 'abc def\\nxyz'", 5000, "the move undone");
+  check(true, "a dragged selection moves where it is dropped, and one undo takes it back");
+}
+
+// The gutter numbers the rows the editor shows, after every scroll.
+async function theGutterFollowsEveryScroll(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  const lines = [];
+  for (let i = 0; i < 80; ++i) {
+    lines.push("put a");
+  }
+  await page.type(lines.join("\n"));
+  const shown = "(function () { const e = document.querySelector('.tavlo-editor');" +
+    "const first = document.querySelector('.tavlo-gutter-rows').textContent.split('\\n')[0];" +
+    "const lh = parseFloat(getComputedStyle(e).lineHeight);" +
+    "const rows = document.querySelector('.tavlo-gutter-rows').getBoundingClientRect().top;" +
+    "const text = e.getBoundingClientRect().top + e.clientTop + parseFloat(getComputedStyle(e).paddingTop);" +
+    "return [first, String(Math.floor(e.scrollTop / lh)).padStart(4, '0'), e.scrollTop > 0," +
+    "Math.abs(rows - (text - e.scrollTop % lh)) < 0.5]; })()";
+  for (const [deltaY, what] of [[0, "typing to the end"], [-230, "the wheel upwards"], [-10000, "the wheel to the top"],
+                                [370, "the wheel downwards"]]) {
+    if (deltaY !== 0) {
+      await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+    }
+    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+    const [first, expected, scrolled, level] = await page.evaluate(shown);
+    same(first, expected, "after " + what + " the gutter starts at the first row shown");
+    check(level, "after " + what + " the gutter's rows stand beside the editor's");
+    if (deltaY === 0) {
+      check(scrolled, "typing on the last row keeps the caret in view");
+    }
+  }
+
+  // The listing draws the rows a scroll brings into view.
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  const [lx, ly] = await page.centreOf(".tavlo-dialog [data-id='1012']");
+  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: lx, y: ly, deltaX: 0, deltaY: 400});
+  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  const rows = await page.evaluate(`(function () {
+    const list = document.querySelector(".tavlo-dialog [data-id='1012']");
+    const view = list.getBoundingClientRect();
+    const shown = [...list.querySelectorAll(".tavlo-list-row")].filter((r) => {
+      const b = r.getBoundingClientRect();
+      return r.style.display !== "none" && b.bottom > view.top + list.clientTop &&
+             b.top < view.top + list.clientTop + list.clientHeight;
+    });
+    const lh = parseFloat(getComputedStyle(document.documentElement).getPropertyValue("--tavlo-line"));
+    const first = Math.floor(list.scrollTop / lh);
+    return [list.scrollTop > 0, shown.length >= Math.floor(list.clientHeight / lh),
+            shown.map((r) => r.textContent)[0] === String(first).padStart(4, "0") + " put a"];
+  })()`);
+  same(rows, [true, true, true], "a scrolled listing shows the rows in its view");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+}
+
+const focused = (page) => page.evaluate(`(function () {
+  const e = document.activeElement;
+  return e === null ? "" : e.dataset.id !== undefined ? e.dataset.id : e.className;
+})()`);
+
+// The menu bar by keyboard, the focus coming back after a command, the Tab
+// order of both dialogs, Escape in the input dialog, and the smallest size.
+async function theKeyboardReachesEverything(browser, origin) {
+  const page = await openSite(browser, origin);
+  const editorValue = () => page.evaluate("document.querySelector('.tavlo-editor').value");
+  const runFromTheMenuBar = async function () {
+    await page.key("Alt", "AltLeft", 18, ALT);
+    same(await page.evaluate("document.activeElement.textContent"), "開く(O)", "Alt alone moves into the menu bar");
+    for (let i = 0; i < 3; ++i) {
+      await page.key("ArrowRight", "ArrowRight", 39);
+    }
+    same(await page.evaluate("document.activeElement.textContent"), "実行(R)", "arrows move along the menu bar");
+    await page.key("Enter", "Enter", 13, 0, "\r");
+    await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+  };
+  // Nothing has the focus but the client area at the start.
+  await runFromTheMenuBar();
+  same(await focused(page), "1000", "the run dialog's focus starts on the step button");
+  const order = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.key("Tab", "Tab", 9);
+    order.push(await focused(page));
+  }
+  await page.key("Tab", "Tab", 9, 8 /* Shift */);
+  order.push(await focused(page));
+  same(order, ["1001", "1012", "1000", "1012"], "Tab and Shift+Tab go through the tab stops in order");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  await page.type("x");
+  same(await editorValue(), "", "after the command typing does not reach the editor that never had the focus");
+
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type("get a");
+  await runFromTheMenuBar();
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
+  same(await focused(page), "1013", "the input dialog's focus starts in its edit box");
+  await page.key("Tab", "Tab", 9);
+  same(await focused(page), "1", "Tab goes on to OK");
+  await page.key("Escape", "Escape", 27);
+  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2 &&
+        await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
+        "the input dialog has no close box and Escape leaves it open");
+  await page.key("Tab", "Tab", 9);
+  await page.type("7");
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
+  same(await page.evaluate("document.querySelector(\".tavlo-dialog [data-id='1007']\").textContent"), "7",
+       "Enter takes the number typed");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  await page.type("!");
+  same(await editorValue(), "get a!", "after the command typing goes on in the editor");
+  await page.key("Tab", "Tab", 9);
+  same(await editorValue(), "get a!\t", "Tab in the editor types a tab");
+
+  await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
+  const size = await page.evaluate(
+    "(function () { const r = document.querySelector('.tavlo-main').getBoundingClientRect(); return [r.width, r.height]; })()");
+  check(size[0] >= 400 && size[1] >= 300, "the window is never smaller than 400 x 300 (" + size.join(" x ") + ")");
+  check(page.errors.length === 0, "no error in the page" + (page.errors.length ? ": " + page.errors.join(" | ") : ""));
+}
+
+// Where the browser has no file pickers, Open takes the file from the
+// browser's file input and Save As becomes a download under a name the user
+// gives; the bytes stay exact both ways.
+async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
+  const folder = mkdtempSync(join(tmpdir(), "tavlo-fallback-"));
+  try {
+    const bytes = Buffer.from([0x68, 0x61, 0x6c, 0x74, 0x0d, 0x0a, 0x0a, 0x0d, 0x80, 0x82, 0xa0, 0xff]);
+    const upload = join(folder, "upload.txt");
+    writeFileSync(upload, bytes);
+    const downloads = join(folder, "downloads");
+    const page = await browser.newPage();
+    await page.send("Page.enable");
+    await page.send("Page.addScriptToEvaluateOnNewDocument", {
+      source: "delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
+              "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
+    await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
+    await browser.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
+    let downloaded = null;
+    browser.on(function (message) {
+      if (message.sessionId === page.sessionId && message.method === "Page.fileChooserOpened") {
+        page.send("DOM.setFileInputFiles", {files: [upload], backendNodeId: message.params.backendNodeId});
+      } else if (message.sessionId === page.sessionId && message.method === "Page.javascriptDialogOpening") {
+        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: "saved.txt"});
+      } else if (message.method === "Browser.downloadProgress" && message.params.state === "completed") {
+        downloaded = true;
+      }
+    });
+    await page.open(origin + "/index.html");
+    await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
+    check(await page.evaluate("typeof window.showOpenFilePicker") === "undefined", "the page has no file pickers");
+    await page.key("o", "KeyO", 79, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - upload.txt")}`, 5000, "the uploaded file");
+    await page.key("s", "KeyS", 83, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - saved.txt")}`, 5000, "the download's caption");
+    const until = Date.now() + 5000;
+    while (downloaded === null && Date.now() < until) {
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    same(Array.from(readFileSync(join(downloads, "saved.txt"))), Array.from(bytes),
+         "without pickers an uploaded file downloads again byte for byte");
+  } finally {
+    rmSync(folder, {recursive: true, force: true});
+  }
+}
+
+// Once loaded, the page opens again with the server gone: the service
+// worker answers from its copy of every file.
+async function itOpensAgainWithoutTheServer(page, server) {
+  await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
+    const cache = await caches.open("tavlo-site-v1");
+    return (await cache.keys()).length >= 8;
+  })`, 10000, "the service worker's copy of the site");
+  server.closeAllConnections();
+  await new Promise((resolve) => server.close(resolve));
+  await page.evaluate("window.tavloOldPage = true");
+  await page.send("Page.reload", {ignoreCache: false});
+  await page.waitFor("window.tavloOldPage === undefined && document.querySelector('.tavlo-editor') !== null && " +
+                     "document.fonts.check('12px TavloGothic')", 10000, "the main window without the server");
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.type("halt");
+  await page.key("r", "KeyR", 82, ALT);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog offline");
+  check(true, "without the server the page opens again and runs a program");
+}
+
+const {server, origin} = await serve([site]);
+const browser = await launch();
+try {
+  const started = Date.now();
+  const page = await openSite(browser, origin);
+  check(await title(page) === TITLE, "the page's title is the caption");
+  await bytesSurviveOpenAndSaveAs(page);
+  await theLimitAndAFailedSave(page);
+  const running = await openSite(browser, origin);
+  await aProgramTypedRunsAsOnLinux(running);
+  await theExamplesRunAsOnLinux(running);
+  if (shots) {
+    writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
+  }
+  await aFailedStepShowsTheMessage(running);
+  await anInputMethodCommitsWholeOrNotAtAll(running);
+  await aDragWithinTheEditorMovesTheText(running);
+  await theGutterFollowsEveryScroll(running);
+  for (const p of [page, running]) {
+    check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
+  }
+  await theKeyboardReachesEverything(browser, origin);
+  await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
+  // Last: it stops the server.
+  await itOpensAgainWithoutTheServer(page, server);
+  console.log("site test: " + (Date.now() - started) + " ms");
+} catch (e) {
+  console.log("FAIL " + (e && e.stack ? e.stack : e));
+  failures++;
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failures === 0 ? 0 : 1);
