@@ -161,10 +161,10 @@ TEST_F(ShellLogicTest, MenuCommandsDispatchByIdAndOtherIdsDoNothing)
 
 TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
 {
-#ifndef _WIN32
+    // Windows has no named pipe in a folder of files, and a page's in-memory
+    // file system has none at all.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     const fs::path pipe = dir_ / "pipe";
-#ifndef __EMSCRIPTEN__
-    // A page's in-memory file system has no named pipes.
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 #endif
     const struct {
@@ -180,19 +180,13 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
         {"zero", std::string("lod\0after", 9), "lod", true, false},
         {"empty", "", "", true, false},
         {"big", std::string(9999, 'y'), "before", false, true},
-#ifndef _WIN32
-        // Windows has no named pipe in a folder of files.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
         {"pipe", "", "before", false, false},
 #endif
         {"missing", "", "before", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-#ifdef __EMSCRIPTEN__
-        if (std::string_view(c.name) == "pipe") {
-            continue;
-        }
-#endif
         fake::reset();
         shell_.reset();
         shell_ = std::make_unique<shell::Shell>();
