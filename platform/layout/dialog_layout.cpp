@@ -69,4 +69,13 @@ int makeRoomForTexts(std::span<LaidControl> controls, int dialogWidth, int gap)
     return dialogWidth;
 }
 
+int heightToHold(std::span<const LaidControl> controls, int dialogHeight)
+{
+    int height = dialogHeight;
+    for (const LaidControl& c : controls) {
+        height = std::max(height, bottom(c.rect));
+    }
+    return height;
+}
+
 }  // namespace tavlo::platform

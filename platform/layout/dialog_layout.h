@@ -29,4 +29,10 @@ struct LaidControl {
 // text and what stands to its right. Returns the dialog's new width.
 int makeRoomForTexts(std::span<LaidControl> controls, int dialogWidth, int gap);
 
+// Dialog units round to pixels one rectangle at a time, so a control that
+// ends on the dialog's bottom edge in the template can end a pixel below it.
+// Returns the height that holds every control whole, border and all: at
+// least `dialogHeight`.
+int heightToHold(std::span<const LaidControl> controls, int dialogHeight);
+
 }  // namespace tavlo::platform

@@ -142,7 +142,7 @@ void TemplateDialog::buildControls()
         const PixelRect& r = layout[i].rect;
         widgets[i]->setGeometry(r.x, r.y, r.width, r.height);
     }
-    setFixedSize(width, size.height);
+    setFixedSize(width, heightToHold(layout, size.height));
 }
 
 QWidget* TemplateDialog::control(int id) const { return controls_.value(id, nullptr); }

@@ -87,7 +87,7 @@ void TemplateDialog::build()
     const int gap = toPixels({0, 0, 2, 0}, base).width;
     const int width = makeRoomForTexts(layout, size.width, gap);
     web::dom::createDialog(native_.id, windowIdOf(owner_), template_.caption, template_.systemMenu, width,
-                           size.height);
+                           heightToHold(layout, size.height));
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const ControlTemplate& c = template_.controls[i];
         const PixelRect& r = layout[i].rect;

@@ -103,13 +103,7 @@ void makeRoomForTexts(HWND dialog, const resources::DialogTemplate& dialogTempla
     RECT client{};
     GetClientRect(dialog, &client);
     const int width = platform::makeRoomForTexts(layout, client.right, gap.right);
-    // Dialog units round to pixels one rectangle at a time, so a control that
-    // ends on the dialog's edge in the template can end a pixel beyond it;
-    // the dialog grows to hold it whole, border and all.
-    int height = client.bottom;
-    for (const LaidControl& c : layout) {
-        height = std::max(height, c.rect.y + c.rect.height);
-    }
+    const int height = platform::heightToHold(layout, client.bottom);
 
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const PixelRect& r = layout[i].rect;

@@ -49,5 +49,12 @@ TEST(DialogLayout, TheDialogsEdgeIsInTheWayToo)
     EXPECT_EQ(controls[0].rect, (PixelRect{80, 10, 30, 10}));
 }
 
+TEST(DialogLayout, TheDialogIsAsHighAsItsLowestControlNeeds)
+{
+    const std::vector<LaidControl> controls = {{{0, 2, 10, 23}}, {{12, 0, 10, 5}}};
+    EXPECT_EQ(heightToHold(controls, 24), 25);
+    EXPECT_EQ(heightToHold(controls, 30), 30);
+}
+
 }  // namespace
 }  // namespace tavlo::platform

@@ -185,6 +185,25 @@ TEST_F(RunDialogTest, GetReadsTheInputDialogWhichOnlyOkWithANumberCloses)
     EXPECT_EQ(machine_.registers[1], -5);
 }
 
+TEST_F(RunDialogTest, TheInputDialogHoldsItsControlsWhole)
+{
+    // Its controls end on its bottom edge in the template; rounded to pixels
+    // one rectangle at a time they end a pixel lower, which would cut off the
+    // bottom of the box's and the button's borders.
+    driver_.expect("QDialog", kRunDialog, [](QWidget* d) {
+        clickControl(d, ids::kStepButton);
+        closeWithEscape(d);
+    });
+    driver_.expect("QDialog", kInputDialog, [](QWidget* input) {
+        for (int id : {resources::input_dialog::kNumberBox, resources::input_dialog::kOkButton}) {
+            EXPECT_TRUE(input->rect().contains(controlOf(input, id)->geometry())) << id;
+        }
+        QTest::keyClicks(controlOf(input, resources::input_dialog::kNumberBox), "1");
+        clickControl(input, resources::input_dialog::kOkButton);
+    });
+    run("get a\nhalt");
+}
+
 TEST_F(RunDialogTest, EmptyProgramListsOneLineAndItsStepFails)
 {
     int errors = 0;
