@@ -1,7 +1,8 @@
 // The main window on Win32: an overlapped window of the application's class
 // with the menu bar built from its template, the program editor and the
-// gutter, a static control that draws its rows itself. Sizes the interface gives and hears are pixels
-// at 96 dots per inch; the window scales them to the screen it is on.
+// gutter, a static control that draws its rows itself. Sizes the interface
+// gives and hears are pixels at 96 dots per inch; the window scales them to
+// the screen it is on.
 #include "main_window.h"
 
 #include <algorithm>
