@@ -49,10 +49,17 @@ public:
         const int dpi = static_cast<int>(GetDpiForSystem());
         // The interface's outer size counts the frame, the caption and the
         // menu bar, which is what CreateWindowExW's size is.
-        CreateWindowExW(0, win32::mainWindowClass().c_str(), wideFromUtf8(setup.title).c_str(), WS_OVERLAPPEDWINDOW,
-                        CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(setup.width, dpi, kDesignDpi),
-                        MulDiv(setup.height, dpi, kDesignDpi), nullptr, menuFrom(setup.menu),
-                        GetModuleHandleW(nullptr), nullptr);
+        HMENU menu = menuFrom(setup.menu);
+        const HWND created = CreateWindowExW(0, win32::mainWindowClass().c_str(), wideFromUtf8(setup.title).c_str(),
+                                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                             MulDiv(setup.width, dpi, kDesignDpi),
+                                             MulDiv(setup.height, dpi, kDesignDpi), nullptr, menu,
+                                             GetModuleHandleW(nullptr), nullptr);
+        // A window destroys its menu with itself; a window that was never
+        // made, or whose creation was refused, leaves the menu to its maker.
+        if (created == nullptr) {
+            DestroyMenu(menu);
+        }
         windowBeingCreated = nullptr;
         creating_ = false;
     }
@@ -308,8 +315,13 @@ bool registerMainWindowClass(const std::wstring& name)
     // as a new one.
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof(existing);
-    if (RegisterClassExW(&windowClass) == 0 && GetClassInfoExW(instance, name.c_str(), &existing) == FALSE) {
-        return false;
+    if (RegisterClassExW(&windowClass) == 0) {
+        // The icons belong to a class only once it is registered with them.
+        DestroyIcon(windowClass.hIcon);
+        DestroyIcon(windowClass.hIconSm);
+        if (GetClassInfoExW(instance, name.c_str(), &existing) == FALSE) {
+            return false;
+        }
     }
     registeredClass = name;
     return true;
