@@ -1,7 +1,8 @@
 // The main window on Win32: an overlapped window of the application's class
 // with the menu bar built from its template, the program editor and the
-// gutter, a static control that draws its rows itself. Sizes the interface gives and hears are pixels
-// at 96 dots per inch; the window scales them to the screen it is on.
+// gutter, a static control that draws its rows itself. Sizes the interface
+// gives and hears are pixels at 96 dots per inch; the window scales them to
+// the screen it is on.
 #include "main_window.h"
 
 #include <algorithm>
@@ -27,6 +28,43 @@ thread_local MainWindowWidget* windowBeingCreated = nullptr;
 
 LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// GetDpiForSystem and GetDpiForWindow came with Windows 10 1607. Imported
+// by name, they would keep the program from starting at all on an older
+// Windows; looked up when first needed, they are missed only there, where
+// every window has the density of the screen's device context.
+template <typename Function>
+Function user32Function(const char* name)
+{
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC found = user32 != nullptr ? GetProcAddress(user32, name) : nullptr;
+    // A pointer to a function that takes nothing and returns nothing stands
+    // for any function, as GCC's cast warning knows.
+    return found != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found)) : nullptr;
+}
+
+int screenDpi()
+{
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return kDesignDpi;
+    }
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : kDesignDpi;
+}
+
+int systemDpi()
+{
+    static const auto dpiForSystem = user32Function<UINT(WINAPI*)()>("GetDpiForSystem");
+    return dpiForSystem != nullptr ? static_cast<int>(dpiForSystem()) : screenDpi();
+}
+
+int windowDpi(HWND window)
+{
+    static const auto dpiForWindow = user32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+    return dpiForWindow != nullptr ? static_cast<int>(dpiForWindow(window)) : screenDpi();
+}
+
 HMENU menuFrom(const resources::MenuTemplate& menuTemplate)
 {
     HMENU menu = CreateMenu();
@@ -45,13 +83,20 @@ public:
     {
         windowBeingCreated = this;
         creating_ = true;
-        const int dpi = static_cast<int>(GetDpiForSystem());
+        const int dpi = systemDpi();
         // The interface's outer size counts the frame, the caption and the
         // menu bar, which is what CreateWindowExW's size is.
-        CreateWindowExW(0, win32::mainWindowClass().c_str(), wideFromUtf8(setup.title).c_str(), WS_OVERLAPPEDWINDOW,
-                        CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(setup.width, dpi, kDesignDpi),
-                        MulDiv(setup.height, dpi, kDesignDpi), nullptr, menuFrom(setup.menu),
-                        GetModuleHandleW(nullptr), nullptr);
+        HMENU menu = menuFrom(setup.menu);
+        const HWND created = CreateWindowExW(0, win32::mainWindowClass().c_str(), wideFromUtf8(setup.title).c_str(),
+                                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                             MulDiv(setup.width, dpi, kDesignDpi),
+                                             MulDiv(setup.height, dpi, kDesignDpi), nullptr, menu,
+                                             GetModuleHandleW(nullptr), nullptr);
+        // A window destroys its menu with itself; a window that was never
+        // made, or whose creation was refused, leaves the menu to its maker.
+        if (created == nullptr) {
+            DestroyMenu(menu);
+        }
         windowBeingCreated = nullptr;
         creating_ = false;
     }
@@ -106,7 +151,7 @@ public:
         switch (message) {
         case WM_NCCREATE:
             window_ = window;
-            dpi_ = static_cast<int>(GetDpiForWindow(window));
+            dpi_ = windowDpi(window);
             break;
         case WM_CREATE: return created() ? 0 : -1;
         case WM_DESTROY:
@@ -307,8 +352,13 @@ bool registerMainWindowClass(const std::wstring& name)
     // as a new one.
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof(existing);
-    if (RegisterClassExW(&windowClass) == 0 && GetClassInfoExW(instance, name.c_str(), &existing) == FALSE) {
-        return false;
+    if (RegisterClassExW(&windowClass) == 0) {
+        // The icons belong to a class only once it is registered with them.
+        DestroyIcon(windowClass.hIcon);
+        DestroyIcon(windowClass.hIconSm);
+        if (GetClassInfoExW(instance, name.c_str(), &existing) == FALSE) {
+            return false;
+        }
     }
     registeredClass = name;
     return true;

@@ -36,9 +36,13 @@ TEST_F(AppTest, LoopGivesAModelessDialogItsKeysAndEndsWithZeroWhenTheWindowClose
     EXPECT_EQ(IsWindow(mainWindow()), FALSE);
 }
 
+// The shown window is the active one and holds the focus itself, so the
+// editor's lack of it says something: with no window active nothing would
+// have the focus either.
 TEST_F(AppTest, KeyboardFocusStaysOffTheEditorAtStart)
 {
-    EXPECT_NE(GetFocus(), editor());
+    ASSERT_EQ(GetActiveWindow(), mainWindow());
+    EXPECT_EQ(GetFocus(), mainWindow());
 }
 
 }  // namespace

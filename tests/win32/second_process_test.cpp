@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,22 +275,21 @@ TEST(SecondProcess, ExecutableCarriesTheProjectsIcon)
 }  // namespace tavlo::win32test
 
 // Takes the path of tavlo.exe. CTest gives it as a path of the Debian
-// machine, which Wine's drive Z: shows as it is.
-int main(int argc, char** argv)
+// machine, which Wine's drive Z: shows as it is. The wide arguments hold
+// every name a build folder can have; main's are in the ANSI code page.
+int wmain(int argc, wchar_t** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: win32_second_process_tests PATH-TO-tavlo.exe\n");
         return 2;
     }
-    std::string path = argv[1];
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
+    std::wstring path = argv[1];
+    if (!path.empty() && path[0] == L'/') {
+        path = L"Z:" + path;
     }
-    for (char& c : path) {
-        c = c == '/' ? '\\' : c;
-    }
-    tavlo::win32test::programPath.assign(path.begin(), path.end());
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    tavlo::win32test::programPath = path;
     tavlo::win32test::Density::forgetLeftover();
     return RUN_ALL_TESTS();
 }

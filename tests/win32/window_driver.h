@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "dialog_boxes.h"
+
 namespace tavlo::win32test {
 
 class WindowDriver {
@@ -40,9 +42,8 @@ private:
     bool unexpected_ = false;
 };
 
-// Reading and working a window as a user would.
-std::string textOf(HWND window);
-std::wstring classOf(HWND window);
+// A click on button `id` of `dialog`, posted, so that it returns before
+// the window the click opens.
 void postClick(HWND dialog, int id);
 
 }  // namespace tavlo::win32test

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 
+#include "dialog_boxes.h"
 #include "driver.h"
 #include "templates.h"
 #include "utf16.h"
@@ -39,49 +40,10 @@ std::wstring wideOf(std::string_view utf8)
     return text ? std::wstring(text->begin(), text->end()) : std::wstring();
 }
 
-std::string textOf(HWND window)
-{
-    const int length = GetWindowTextLengthW(window);
-    if (length <= 0) {
-        return {};
-    }
-    std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(window, buffer.data(), length + 1);
-    return utf8Of(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
-}
+using win32test::classOf;
+using win32test::textOf;
 
-std::wstring classOf(HWND window)
-{
-    wchar_t name[64] = {};
-    const int length = GetClassNameW(window, name, 64);
-    return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
-}
-
-bool isDialogBox(HWND window) { return classOf(window) == L"#32770"; }
 bool isTemplateDialog(HWND window) { return GetPropW(window, platform::kTemplateDialogProperty) != nullptr; }
-
-// The dialog box of this thread that takes input now: the newest modal one,
-// since a modal window disables its owner.
-HWND activeDialogBox(bool unseenOnly)
-{
-    struct Search {
-        bool unseenOnly;
-        HWND found;
-    } search{unseenOnly, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM param) -> BOOL {
-            auto& s = *reinterpret_cast<Search*>(param);
-            if (IsWindowVisible(window) != FALSE && IsWindowEnabled(window) != FALSE && isDialogBox(window) &&
-                (!s.unseenOnly || GetPropW(window, kSeenProperty) == nullptr)) {
-                s.found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 std::vector<HWND> childrenOf(HWND window)
 {
@@ -310,7 +272,7 @@ private:
 
     void poll()
     {
-        HWND window = activeDialogBox(true);
+        HWND window = win32test::activeDialogBox(kSeenProperty, true);
         if (window != nullptr && !queue_.empty() && queue_.front().forTemplateDialog == isTemplateDialog(window)) {
             SetPropW(window, kSeenProperty, reinterpret_cast<HANDLE>(1));
             Entry entry = std::move(queue_.front());
@@ -320,7 +282,7 @@ private:
             progress_ = Clock::now();
             return;
         }
-        HWND stuck = window != nullptr ? window : activeDialogBox(false);
+        HWND stuck = window != nullptr ? window : win32test::activeDialogBox(kSeenProperty, false);
         if (stuck != nullptr && Clock::now() - progress_ > kPatience) {
             failed_ = true;
             progress_ = Clock::now();

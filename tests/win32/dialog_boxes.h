@@ -1,0 +1,21 @@
+// What the in-process drivers of the Win32 tests read of this thread's
+// windows: their texts, their class names, and the dialog box that takes
+// input now.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace tavlo::win32test {
+
+std::string textOf(HWND window);
+std::wstring classOf(HWND window);
+
+// This thread's newest visible dialog box that takes input: a modal window
+// disables its owner, so the enabled one is the innermost. With
+// `unseenOnly`, a box that carries the property `seenProperty` (the mark a
+// driver leaves on each box it has handed on) does not count.
+HWND activeDialogBox(const wchar_t* seenProperty, bool unseenOnly);
+
+}  // namespace tavlo::win32test
