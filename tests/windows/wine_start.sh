@@ -26,13 +26,7 @@ fi
 if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
     cp -u /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
 fi
-# The server wineboot started ends a few seconds after its last program;
-# two servers for one prefix cannot run at once.
-timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
-setsid wineserver -p </dev/null >/dev/null 2>&1 &
-# A first program makes sure a server is up before any test starts; had the
-# persistent one lost a race, this one's own server would have /dev/null too.
-# It writes the prefix's settings in one go: the fonts (fonts.reg), and
+# The prefix's settings are written in one go: the fonts (fonts.reg), and
 # Wine's null graphics driver, so that the dialogs of the tests are real
 # windows with every message a display would give them, but none is drawn
 # and the tests need no X server. A registry editor reads them in UTF-16.
@@ -42,3 +36,14 @@ settings=$prefix/tavlo-settings.reg
     printf '\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="null"\n'
 } | iconv -f UTF-8 -t UTF-16 >"$settings"
 (cd "$prefix" && timeout 60 wine regedit /S tavlo-settings.reg </dev/null >/dev/null 2>&1)
+# Wine's desktop process reads the graphics driver once, when the prefix's
+# first program starts it, and lives as long as the server; the one the
+# registry editor started may have read it before it was written, and would
+# then create no window at all. So that server ends here, with its desktop,
+# and the tests get a new one. Two servers for one prefix cannot run at once.
+timeout 60 wineserver -k </dev/null >/dev/null 2>&1 || true
+timeout 60 wineserver -w </dev/null >/dev/null 2>&1 || true
+setsid wineserver -p </dev/null >/dev/null 2>&1 &
+# A first program makes sure a server is up before any test starts; had the
+# persistent one lost a race, this one's own server would have /dev/null too.
+timeout 60 wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics </dev/null >/dev/null 2>&1
