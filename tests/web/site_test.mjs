@@ -638,11 +638,33 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
 
 // Once loaded, the page opens again with the server gone: the service
 // worker answers from its copy of every file.
-async function itOpensAgainWithoutTheServer(page, server) {
+async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
     const cache = await caches.open("tavlo-site-v1");
     return (await cache.keys()).length >= 8;
   })`, 10000, "the service worker's copy of the site");
+  // The copy holds the site's files and nothing else: not a file asked for
+  // with a query, nor another page of the same server.
+  const controlled = await openSite(browser, origin);
+  await controlled.waitFor("navigator.serviceWorker.controller !== null", 10000, "a page the worker serves");
+  const kept = await controlled.evaluate(`(async function () {
+    await fetch("index.html?x=1");
+    await fetch("tavlo.css?v=2");
+    await fetch("not-the-site.txt");
+    // The worker keeps a copy after it has answered, so a copy it should
+    // not keep is looked for a while; it shows within milliseconds.
+    const cache = await caches.open("tavlo-site-v1");
+    const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
+    for (const until = Date.now() + 1000; Date.now() < until;) {
+      if ((await kept()).length > 8) {
+        break;
+      }
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return kept();
+  })()`);
+  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/tavlo.css",
+              "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
@@ -681,7 +703,7 @@ try {
   await theKeyboardReachesEverything(browser, origin);
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
   // Last: it stops the server.
-  await itOpensAgainWithoutTheServer(page, server);
+  await itOpensAgainWithoutTheServer(browser, page, server, origin);
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
   console.log("FAIL " + (e && e.stack ? e.stack : e));
