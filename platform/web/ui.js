@@ -364,7 +364,12 @@ Module["tavloUi"] = (function () {
     });
     editor.addEventListener("compositionend", function (event) {
       w.composing = false;
-      send(EDIT_COMMIT, event.data || "", w.composeFrom[0], w.composeFrom[1], false);
+      const text = event.data || "";
+      // A composition cancelled over a selection gives the selected text
+      // back, as in the desktop editor: the browser took it out when the
+      // composition began, but the model still holds it and the selection.
+      const to = text === "" ? w.composeFrom[0] : w.composeFrom[1];
+      send(EDIT_COMMIT, text, w.composeFrom[0], to, false);
     });
     const fillClipboard = function (event) {
       if (w.clip === null || w.clip.s !== editor.selectionStart || w.clip.e !== editor.selectionEnd ||

@@ -419,6 +419,15 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - jp.txt")}`, 5000, "the saved file's caption");
   same(Array.from(await readStored(page, "jp.txt")), [0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea],
        "a commit is saved in CP932; an emoji's commit was refused whole");
+
+  // A composition cancelled over a selection leaves the text and the
+  // selection as they were.
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.imeSetComposition", {text: "で", selectionStart: 1, selectionEnd: 1});
+  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  same(await page.evaluate("(function () { const e = document.querySelector('.tavlo-editor');" +
+                           "return [e.value, e.selectionStart, e.selectionEnd]; })()"),
+       ["日本語", 0, 3], "a cancelled composition keeps the selected text and the selection");
 }
 
 // A selection dragged within the editor moves where it is dropped, as one
