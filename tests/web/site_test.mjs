@@ -149,6 +149,13 @@ async function bytesSurviveOpenAndSaveAs(page) {
     return f.size === ${bytes.length};
   })()`, 5000, "the file after undo");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
+
+  // A name may hold a line break; the save still goes to the chosen file.
+  await page.evaluate("window.tavloSave = 'two\\nlines.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title !== ${JSON.stringify(TITLE + " - copy.txt")}`, 5000, "the caption after Save As");
+  same([await title(page), Array.from(await readStored(page, "two\nlines.txt"))],
+       [TITLE + " - two lines.txt", Array.from(bytes)], "Save As to a name with a line break writes that file");
 }
 
 // Deletes an entry of the page's storage. The browser lets go of a file a
