@@ -483,6 +483,18 @@ async function aDragWithinTheEditorMovesTheText(page) {
   check(true, "a dragged selection moves where it is dropped, and one undo takes it back");
 }
 
+// The page's scroll events of a frame come before its animation callbacks.
+const nextFrame = (page) => page.evaluate("new Promise((r) => requestAnimationFrame(() => r()))");
+
+// A turn of the wheel over an element, once the element has scrolled: what
+// follows a scroll is looked at only after there was one.
+async function scrolledBy(page, selector, x, y, deltaY) {
+  const scrollTop = `document.querySelector(${JSON.stringify(selector)}).scrollTop`;
+  const before = await page.evaluate(scrollTop);
+  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+  await page.waitFor(`${scrollTop} !== ${before}`, 5000, "a scroll of " + selector);
+}
+
 // The gutter numbers the rows the editor shows, after every scroll.
 async function theGutterFollowsEveryScroll(page) {
   const [x, y] = await page.centreOf(".tavlo-editor");
@@ -503,9 +515,9 @@ async function theGutterFollowsEveryScroll(page) {
   for (const [deltaY, what] of [[0, "typing to the end"], [-230, "the wheel upwards"], [-10000, "the wheel to the top"],
                                 [370, "the wheel downwards"]]) {
     if (deltaY !== 0) {
-      await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+      await scrolledBy(page, ".tavlo-editor", x, y, deltaY);
     }
-    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+    await nextFrame(page);
     const [first, expected, scrolled, level] = await page.evaluate(shown);
     same(first, expected, "after " + what + " the gutter starts at the first row shown");
     check(level, "after " + what + " the gutter's rows stand beside the editor's");
@@ -518,8 +530,8 @@ async function theGutterFollowsEveryScroll(page) {
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
   const [lx, ly] = await page.centreOf(".tavlo-dialog [data-id='1012']");
-  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: lx, y: ly, deltaX: 0, deltaY: 400});
-  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  await scrolledBy(page, ".tavlo-dialog [data-id='1012']", lx, ly, 400);
+  await nextFrame(page);
   const rows = await page.evaluate(`(function () {
     const list = document.querySelector(".tavlo-dialog [data-id='1012']");
     const view = list.getBoundingClientRect();
