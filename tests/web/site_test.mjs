@@ -81,6 +81,15 @@ async function readStored(page, name) {
   })()`));
 }
 
+// Waits until a file of the page's storage has the size a save gives it.
+async function storedSizeIs(page, name, size, what) {
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
+    return f.size === ${size};
+  })()`, 5000, what);
+}
+
 const title = (page) => page.evaluate("document.title");
 
 async function bytesSurviveOpenAndSaveAs(page) {
@@ -108,11 +117,7 @@ async function bytesSurviveOpenAndSaveAs(page) {
   const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
   await page.click(overwrite[0], overwrite[1]);
   const edited = Buffer.concat([Buffer.from("; x\r\n"), bytes]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${edited.length};
-  })()`, 5000, "the overwritten file");
+  await storedSizeIs(page, "copy.txt", edited.length, "the overwritten file");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(edited), "Overwrite save writes the edited bytes");
   check(await title(page) === TITLE + " - copy.txt", "Overwrite save keeps the caption");
 
@@ -130,11 +135,7 @@ async function bytesSurviveOpenAndSaveAs(page) {
                                              modifiers: 2});
   await page.click(overwrite[0], overwrite[1]);
   const twice = Buffer.concat([edited, edited]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${twice.length};
-  })()`, 5000, "the file after the paste");
+  await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
   await page.key("z", "KeyZ", 90, 2);
 
@@ -143,11 +144,7 @@ async function bytesSurviveOpenAndSaveAs(page) {
     await page.key("z", "KeyZ", 90, 2);
   }
   await page.click(overwrite[0], overwrite[1]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${bytes.length};
-  })()`, 5000, "the file after undo");
+  await storedSizeIs(page, "copy.txt", bytes.length, "the file after undo");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
 
   // A name may hold a line break; the save still goes to the chosen file.
