@@ -651,6 +651,11 @@ Module["tavloUi"] = (function () {
   // is; Tab moves through the tab stops in the template's order and never
   // leaves the dialog.
   function dialogKey(w, win, event) {
+    // A key an input method is composing with is the input method's: the
+    // Enter that ends a composition in the edit box is not OK.
+    if (event.isComposing) {
+      return;
+    }
     if (event.key === "Enter" && (plainKey(event) || event.location === 3)) {
       event.preventDefault();
       post({k: EVENT_COMMAND, w: win, id: 1});

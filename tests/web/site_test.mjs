@@ -597,6 +597,11 @@ async function theKeyboardReachesEverything(browser, origin) {
         await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
         "the input dialog has no close box and Escape leaves it open");
   await page.key("Tab", "Tab", 9);
+  await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
+        "the Enter that ends a composition in the input dialog is not OK");
+  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
   await page.type("7");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
