@@ -333,12 +333,16 @@ Module["tavloUi"] = (function () {
     });
     editor.addEventListener("keydown", function (event) {
       // The box has no history of its own (every edit is the model's), so
-      // the undo keys go to the model.
+      // the undo keys go to the model; but not while an input method
+      // composes, whose commit would then land where the undone text was.
       const key = event.key.toLowerCase();
+      const composing = event.isComposing || w.composing;
       if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
         event.preventDefault();
-        send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
-      } else if (event.key === "Tab" && plainKey(event) && !w.composing) {
+        if (!composing) {
+          send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
+        }
+      } else if (event.key === "Tab" && plainKey(event) && !composing) {
         // Tab types a tab, as in the desktop editor; Shift+Tab still
         // leaves the editor, for a keyboard user's way out.
         event.preventDefault();

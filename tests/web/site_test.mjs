@@ -432,6 +432,15 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
   same(await page.evaluate("(function () { const e = document.querySelector('.tavlo-editor');" +
                            "return [e.value, e.selectionStart, e.selectionEnd]; })()"),
        ["日本語", 0, 3], "a cancelled composition keeps the selected text and the selection");
+
+  // The undo key while composing is the input method's: the commit goes
+  // where the composition is, and nothing is undone.
+  await page.key("End", "End", 35, 2);
+  await page.send("Input.imeSetComposition", {text: "ご", selectionStart: 1, selectionEnd: 1});
+  await page.key("z", "KeyZ", 90, 2);
+  await page.send("Input.insertText", {text: "語"});
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), "日本語語",
+       "Ctrl+Z while composing neither undoes nor moves the commit");
 }
 
 // A selection dragged within the editor moves where it is dropped, as one
