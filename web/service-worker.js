@@ -25,17 +25,26 @@ self.addEventListener("activate", function (event) {
   }));
 });
 
+// The site's own files by their full address. Only they are answered here
+// and kept: any other request, another site's or another page's under the
+// same folder, goes to the network as if there were no worker.
+const SITE = new Set(FILES.map(function (file) { return new URL(file, self.location.href).href; }));
+
 self.addEventListener("fetch", function (event) {
-  if (event.request.method !== "GET") {
+  const url = new URL(event.request.url);
+  const file = url.origin + url.pathname;
+  if (event.request.method !== "GET" || !SITE.has(file)) {
     return;
   }
   event.respondWith(fetch(event.request).then(function (response) {
-    if (response.ok) {
+    // A file asked for with a query is not kept under that query: the
+    // copy stays one per file.
+    if (response.ok && url.search === "") {
       const copy = response.clone();
-      caches.open(CACHE).then(function (cache) { cache.put(event.request, copy); });
+      event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.put(file, copy); }));
     }
     return response;
   }).catch(function () {
-    return caches.match(event.request, {ignoreSearch: true});
+    return caches.match(file);
   }));
 });

@@ -9,10 +9,14 @@
 
 #include <emscripten.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
-// Returns "path\nname" for the chosen file, or nothing when the user cancels.
+// Returns the chosen file's path and name, or nothing when the user cancels:
+// the path's length in UTF-8 bytes, a line break, then the path and the name
+// back to back, since a file's name may hold a line break of its own.
 EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* filter), {
     const ui = Module.tavloUi;
     if (Module.tavloFiles === undefined) {
@@ -73,7 +77,7 @@ EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* 
         return 0;
     }
     const path = await enter(entry);
-    return ui.keep(path + "\n" + name(entry));
+    return ui.keep(lengthBytesUTF8(path) + "\n" + path + name(entry));
 });
 
 namespace tavlo::platform {
@@ -88,9 +92,12 @@ std::optional<FileChoice> choose(bool save, const FileDialogTexts& texts)
     if (!chosen) {
         return std::nullopt;
     }
-    const std::string answer(chosen.get());
-    const std::size_t split = answer.rfind('\n');
-    return FileChoice{answer.substr(0, split), answer.substr(split + 1)};
+    const std::string_view answer(chosen.get());
+    const std::size_t split = answer.find('\n');
+    std::size_t length = 0;
+    std::from_chars(answer.data(), answer.data() + split, length);
+    const std::string_view both = answer.substr(split + 1);
+    return FileChoice{std::string(both.substr(0, length)), std::string(both.substr(length))};
 }
 
 }  // namespace

@@ -333,12 +333,16 @@ Module["tavloUi"] = (function () {
     });
     editor.addEventListener("keydown", function (event) {
       // The box has no history of its own (every edit is the model's), so
-      // the undo keys go to the model.
+      // the undo keys go to the model; but not while an input method
+      // composes, whose commit would then land where the undone text was.
       const key = event.key.toLowerCase();
+      const composing = event.isComposing || w.composing;
       if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
         event.preventDefault();
-        send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
-      } else if (event.key === "Tab" && plainKey(event) && !w.composing) {
+        if (!composing) {
+          send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
+        }
+      } else if (event.key === "Tab" && plainKey(event) && !composing) {
         // Tab types a tab, as in the desktop editor; Shift+Tab still
         // leaves the editor, for a keyboard user's way out.
         event.preventDefault();
@@ -364,7 +368,12 @@ Module["tavloUi"] = (function () {
     });
     editor.addEventListener("compositionend", function (event) {
       w.composing = false;
-      send(EDIT_COMMIT, event.data || "", w.composeFrom[0], w.composeFrom[1], false);
+      const text = event.data || "";
+      // A composition cancelled over a selection gives the selected text
+      // back, as in the desktop editor: the browser took it out when the
+      // composition began, but the model still holds it and the selection.
+      const to = text === "" ? w.composeFrom[0] : w.composeFrom[1];
+      send(EDIT_COMMIT, text, w.composeFrom[0], to, false);
     });
     const fillClipboard = function (event) {
       if (w.clip === null || w.clip.s !== editor.selectionStart || w.clip.e !== editor.selectionEnd ||
@@ -646,6 +655,11 @@ Module["tavloUi"] = (function () {
   // is; Tab moves through the tab stops in the template's order and never
   // leaves the dialog.
   function dialogKey(w, win, event) {
+    // A key an input method is composing with is the input method's: the
+    // Enter that ends a composition in the edit box is not OK.
+    if (event.isComposing) {
+      return;
+    }
     if (event.key === "Enter" && (plainKey(event) || event.location === 3)) {
       event.preventDefault();
       post({k: EVENT_COMMAND, w: win, id: 1});

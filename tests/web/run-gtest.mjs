@@ -24,8 +24,11 @@ try {
   } finally {
     clearInterval(timer);
     flush();
+    // An error thrown in the page (a DOM handler of ui.js, say) fails the
+    // run, whatever the tests found: the program never hears of it.
     for (const e of page.errors) {
       console.log("page error: " + e);
+      code = code === 0 ? 1 : code;
     }
   }
 } catch (e) {

@@ -81,6 +81,15 @@ async function readStored(page, name) {
   })()`));
 }
 
+// Waits until a file of the page's storage has the size a save gives it.
+async function storedSizeIs(page, name, size, what) {
+  await page.waitFor(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
+    return f.size === ${size};
+  })()`, 5000, what);
+}
+
 const title = (page) => page.evaluate("document.title");
 
 async function bytesSurviveOpenAndSaveAs(page) {
@@ -108,11 +117,7 @@ async function bytesSurviveOpenAndSaveAs(page) {
   const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
   await page.click(overwrite[0], overwrite[1]);
   const edited = Buffer.concat([Buffer.from("; x\r\n"), bytes]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${edited.length};
-  })()`, 5000, "the overwritten file");
+  await storedSizeIs(page, "copy.txt", edited.length, "the overwritten file");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(edited), "Overwrite save writes the edited bytes");
   check(await title(page) === TITLE + " - copy.txt", "Overwrite save keeps the caption");
 
@@ -130,11 +135,7 @@ async function bytesSurviveOpenAndSaveAs(page) {
                                              modifiers: 2});
   await page.click(overwrite[0], overwrite[1]);
   const twice = Buffer.concat([edited, edited]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${twice.length};
-  })()`, 5000, "the file after the paste");
+  await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
   await page.key("z", "KeyZ", 90, 2);
 
@@ -143,12 +144,15 @@ async function bytesSurviveOpenAndSaveAs(page) {
     await page.key("z", "KeyZ", 90, 2);
   }
   await page.click(overwrite[0], overwrite[1]);
-  await page.waitFor(`(async function () {
-    const dir = await navigator.storage.getDirectory();
-    const f = await (await dir.getFileHandle("copy.txt")).getFile();
-    return f.size === ${bytes.length};
-  })()`, 5000, "the file after undo");
+  await storedSizeIs(page, "copy.txt", bytes.length, "the file after undo");
   same(Array.from(await readStored(page, "copy.txt")), Array.from(bytes), "undo gives back the opened bytes");
+
+  // A name may hold a line break; the save still goes to the chosen file.
+  await page.evaluate("window.tavloSave = 'two\\nlines.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title !== ${JSON.stringify(TITLE + " - copy.txt")}`, 5000, "the caption after Save As");
+  same([await title(page), Array.from(await readStored(page, "two\nlines.txt"))],
+       [TITLE + " - two lines.txt", Array.from(bytes)], "Save As to a name with a line break writes that file");
 }
 
 // Deletes an entry of the page's storage. The browser lets go of a file a
@@ -419,6 +423,24 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - jp.txt")}`, 5000, "the saved file's caption");
   same(Array.from(await readStored(page, "jp.txt")), [0x93, 0xfa, 0x96, 0x7b, 0x8c, 0xea],
        "a commit is saved in CP932; an emoji's commit was refused whole");
+
+  // A composition cancelled over a selection leaves the text and the
+  // selection as they were.
+  await page.key("a", "KeyA", 65, 2);
+  await page.send("Input.imeSetComposition", {text: "で", selectionStart: 1, selectionEnd: 1});
+  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  same(await page.evaluate("(function () { const e = document.querySelector('.tavlo-editor');" +
+                           "return [e.value, e.selectionStart, e.selectionEnd]; })()"),
+       ["日本語", 0, 3], "a cancelled composition keeps the selected text and the selection");
+
+  // The undo key while composing is the input method's: the commit goes
+  // where the composition is, and nothing is undone.
+  await page.key("End", "End", 35, 2);
+  await page.send("Input.imeSetComposition", {text: "ご", selectionStart: 1, selectionEnd: 1});
+  await page.key("z", "KeyZ", 90, 2);
+  await page.send("Input.insertText", {text: "語"});
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), "日本語語",
+       "Ctrl+Z while composing neither undoes nor moves the commit");
 }
 
 // A selection dragged within the editor moves where it is dropped, as one
@@ -467,6 +489,18 @@ async function aDragWithinTheEditorMovesTheText(page) {
   check(true, "a dragged selection moves where it is dropped, and one undo takes it back");
 }
 
+// The page's scroll events of a frame come before its animation callbacks.
+const nextFrame = (page) => page.evaluate("new Promise((r) => requestAnimationFrame(() => r()))");
+
+// A turn of the wheel over an element, once the element has scrolled: what
+// follows a scroll is looked at only after there was one.
+async function scrolledBy(page, selector, x, y, deltaY) {
+  const scrollTop = `document.querySelector(${JSON.stringify(selector)}).scrollTop`;
+  const before = await page.evaluate(scrollTop);
+  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+  await page.waitFor(`${scrollTop} !== ${before}`, 5000, "a scroll of " + selector);
+}
+
 // The gutter numbers the rows the editor shows, after every scroll.
 async function theGutterFollowsEveryScroll(page) {
   const [x, y] = await page.centreOf(".tavlo-editor");
@@ -487,9 +521,9 @@ async function theGutterFollowsEveryScroll(page) {
   for (const [deltaY, what] of [[0, "typing to the end"], [-230, "the wheel upwards"], [-10000, "the wheel to the top"],
                                 [370, "the wheel downwards"]]) {
     if (deltaY !== 0) {
-      await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+      await scrolledBy(page, ".tavlo-editor", x, y, deltaY);
     }
-    await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+    await nextFrame(page);
     const [first, expected, scrolled, level] = await page.evaluate(shown);
     same(first, expected, "after " + what + " the gutter starts at the first row shown");
     check(level, "after " + what + " the gutter's rows stand beside the editor's");
@@ -502,8 +536,8 @@ async function theGutterFollowsEveryScroll(page) {
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
   const [lx, ly] = await page.centreOf(".tavlo-dialog [data-id='1012']");
-  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: lx, y: ly, deltaX: 0, deltaY: 400});
-  await page.evaluate("new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50)))");
+  await scrolledBy(page, ".tavlo-dialog [data-id='1012']", lx, ly, 400);
+  await nextFrame(page);
   const rows = await page.evaluate(`(function () {
     const list = document.querySelector(".tavlo-dialog [data-id='1012']");
     const view = list.getBoundingClientRect();
@@ -572,6 +606,11 @@ async function theKeyboardReachesEverything(browser, origin) {
         await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
         "the input dialog has no close box and Escape leaves it open");
   await page.key("Tab", "Tab", 9);
+  await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
+        "the Enter that ends a composition in the input dialog is not OK");
+  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
   await page.type("7");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
@@ -638,11 +677,33 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
 
 // Once loaded, the page opens again with the server gone: the service
 // worker answers from its copy of every file.
-async function itOpensAgainWithoutTheServer(page, server) {
+async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
     const cache = await caches.open("tavlo-site-v1");
     return (await cache.keys()).length >= 8;
   })`, 10000, "the service worker's copy of the site");
+  // The copy holds the site's files and nothing else: not a file asked for
+  // with a query, nor another page of the same server.
+  const controlled = await openSite(browser, origin);
+  await controlled.waitFor("navigator.serviceWorker.controller !== null", 10000, "a page the worker serves");
+  const kept = await controlled.evaluate(`(async function () {
+    await fetch("index.html?x=1");
+    await fetch("tavlo.css?v=2");
+    await fetch("not-the-site.txt");
+    // The worker keeps a copy after it has answered, so a copy it should
+    // not keep is looked for a while; it shows within milliseconds.
+    const cache = await caches.open("tavlo-site-v1");
+    const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
+    for (const until = Date.now() + 1000; Date.now() < until;) {
+      if ((await kept()).length > 8) {
+        break;
+      }
+      await new Promise((r) => setTimeout(r, 20));
+    }
+    return kept();
+  })()`);
+  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/tavlo.css",
+              "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
@@ -681,7 +742,7 @@ try {
   await theKeyboardReachesEverything(browser, origin);
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
   // Last: it stops the server.
-  await itOpensAgainWithoutTheServer(page, server);
+  await itOpensAgainWithoutTheServer(browser, page, server, origin);
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
   console.log("FAIL " + (e && e.stack ? e.stack : e));
