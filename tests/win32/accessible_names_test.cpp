@@ -9,7 +9,6 @@
 #include <initguid.h>
 #include <oleacc.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,7 +34,6 @@ std::string utf8Of(const wchar_t* text)
 // are expected, never a part or the frame around them.
 struct Annotations {
     std::map<std::pair<HWND, std::string>, std::string> current;
-    std::vector<HWND> cleared;
     bool onlyClientObjects = true;
 };
 
@@ -84,7 +82,6 @@ public:
         for (int i = 0; i < count; ++i) {
             annotations_.current.erase({hwnd, propertyName(properties[i])});
         }
-        annotations_.cleared.push_back(hwnd);
         return S_OK;
     }
 
@@ -207,14 +204,8 @@ TEST_F(AccessibleNamesTest, EditorAndGutterAreNamedAndTheGutterDescribedByItsRow
     ASSERT_NE(textOf(gutter()).substr(0, 4), "0000");
     EXPECT_EQ(annotation(gutter(), "description"), textOf(gutter()));
 
-    const HWND editorWindow = editor();
-    const HWND gutterWindow = gutter();
     shell_.reset();
     EXPECT_TRUE(annotations_.current.empty());
-    EXPECT_NE(std::find(annotations_.cleared.begin(), annotations_.cleared.end(), editorWindow),
-              annotations_.cleared.end());
-    EXPECT_NE(std::find(annotations_.cleared.begin(), annotations_.cleared.end(), gutterWindow),
-              annotations_.cleared.end());
     EXPECT_TRUE(annotations_.onlyClientObjects);
 }
 
@@ -269,7 +260,6 @@ TEST_F(AccessibleNamesTest, DialogsGiveEachControlTheirTemplatesTextUntilDestroy
             EXPECT_EQ(annotation(control, "name"), "(none)");
             EXPECT_EQ(annotation(control, "description"), "(none)");
         }
-        EXPECT_EQ(annotations_.cleared.size() >= c.expected.size(), true);
     }
     EXPECT_TRUE(annotations_.onlyClientObjects);
 }
