@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include "startup.h"
 #include "template_dialog.h"
@@ -28,11 +29,15 @@ bool loopRunning = false;
 
 struct Application::State {
     bool registered = false;
+    bool comEntered = false;
 };
 
 Application::Application(int&, char**, std::string_view className, std::string_view)
     : state_(std::make_unique<State>())
 {
+    // The accessibility annotations of the controls are COM objects, made on
+    // this, the windows' thread, in its single-threaded apartment.
+    state_->comEntered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     // The application's manifest asks for version 6 of the common controls,
     // whose classes are registered here before the first window needs them.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
@@ -40,7 +45,12 @@ Application::Application(int&, char**, std::string_view className, std::string_v
     state_->registered = win32::registerMainWindowClass(wideFromUtf8(className));
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    if (state_->comEntered) {
+        CoUninitialize();
+    }
+}
 
 int Application::run()
 {

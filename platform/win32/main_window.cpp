@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "accessible_names.h"
 #include "program_editor.h"
 #include "startup.h"
 #include "wide_text.h"
@@ -155,6 +156,8 @@ public:
             break;
         case WM_CREATE: return created() ? 0 : -1;
         case WM_DESTROY:
+            win32::clearAccessibleText(gutter_);
+            win32::clearAccessibleText(editor_ ? editor_->handle() : nullptr);
             editor_.reset();
             if (counted_) {
                 counted_ = false;
@@ -277,6 +280,8 @@ private:
         if (gutter_ == nullptr) {
             return false;
         }
+        win32::setAccessibleName(editor_->handle(), setup_.editorName);
+        win32::setAccessibleName(gutter_, setup_.gutterName);
         win32::mainWindowCreated();
         counted_ = true;
         return true;
@@ -416,6 +421,9 @@ void MainWindow::setGutterText(std::string_view rows)
 {
     if (HWND gutter = widget_->gutter()) {
         SetWindowTextW(gutter, wideFromUtf8(rows).c_str());
+        // Its name says what the gutter is; the rows it shows are read out
+        // as its description.
+        win32::setAccessibleDescription(gutter, rows);
         InvalidateRect(gutter, nullptr, TRUE);
     }
 }

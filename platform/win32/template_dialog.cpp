@@ -1,5 +1,6 @@
 #include "template_dialog.h"
 
+#include "accessible_names.h"
 #include "text_room.h"
 #include "win32_window.h"
 
@@ -124,6 +125,7 @@ BOOL TemplateDialog::initialize(HWND window)
     // The template was laid out for a narrower font than the one a system
     // may have in its place; no label or value may lose part of its text.
     makeRoomForTexts(window, template_);
+    win32::annotateControls(window, template_);
     const POINT origin = clientOrigin(owner_);
     SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     procedure_.initialize(dialog_);
@@ -152,6 +154,9 @@ INT_PTR TemplateDialog::handle(UINT message, WPARAM wParam, LPARAM)
         // command, handed over at once; only the procedure ends the dialog.
         command(resources::kCancelCommand);
         return TRUE;
+    case WM_DESTROY:
+        win32::clearControlAnnotations(window_, template_);
+        return FALSE;
     case WM_NCDESTROY:
         RemovePropW(window_, kTemplateDialogProperty);
         return FALSE;
