@@ -467,29 +467,39 @@ EditOutcome EditorModel::moveSelection(TextPosition to)
     if (selection_.empty() || (start <= target && target <= end)) {
         return EditOutcome::Unchanged;
     }
-    std::vector<EditorLine> moved;
-    for (std::size_t line = start.line; line <= end.line; ++line) {
-        const std::u16string& text = lines_[line].text;
-        const std::size_t begin = line == start.line ? start.column : 0;
-        const std::size_t stop = line == end.line ? end.column : text.size();
-        moved.push_back({text.substr(begin, stop - begin), line == end.line ? LineBreak::None : lines_[line].lineBreak});
-    }
-    Step step;
-    step.firstLine = std::min(start.line, target.line);
-    step.count = std::max(end.line, target.line) - step.firstLine + 1;
-    const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(step.firstLine);
-    step.lines.assign(first, first + static_cast<std::ptrdiff_t>(step.count));
-    step.before = selection_;
-
-    // The target is found again by its place in the bytes, which removing
-    // the selection leaves as they were around it, even where the join
-    // shows some of them as other characters.
-    const std::size_t targetByte = bytesBetween({0, 0}, target);
+    // The move is made in the bytes of the lines it touches. Taking the
+    // selection out can join the bytes around it into other characters, and
+    // every character after the seam with them, so the target is a place in
+    // the bytes, not in the text as shown; and the lines are read again from
+    // the bytes they end up with. Line breaks are ASCII and only move, so
+    // the lines stay as many as they were.
+    const std::size_t first = std::min(start.line, target.line);
+    const std::size_t last = std::max(end.line, target.line);
+    const TextPosition lineStart{first, 0};
+    const std::size_t from = bytesBetween(lineStart, start);
     const std::size_t movedBytes = bytesBetween(start, end);
-    const EditorLine nothing;
-    applyRange(start, end, std::span(&nothing, 1));
-    const TextPosition at = positionAtByte(end < target ? targetByte - movedBytes : targetByte);
-    applyRange(at, at, moved);
+    const std::size_t targetByte = bytesBetween(lineStart, target);
+    const std::span<const EditorLine> touched(lines_.data() + first, last - first + 1);
+    const std::string bytes = joinLines(touched);
+    std::string moved = bytes.substr(from, movedBytes);
+    std::string rest = bytes.substr(0, from) + bytes.substr(from + movedBytes);
+    const std::size_t at = targetByte > from ? targetByte - movedBytes : targetByte;
+    rest.insert(at, moved);
+    std::vector<EditorLine> with = splitLines(rest);
+    // The bytes of the last touched line end with its break, after which
+    // splitting finds the empty start of the next line, which is not touched.
+    if (lines_[last].lineBreak != LineBreak::None) {
+        with.pop_back();
+    }
+
+    Step step;
+    step.firstLine = first;
+    step.count = touched.size();
+    step.before = selection_;
+    const std::size_t before = bytesBetween({0, 0}, lineStart);
+    step.lines = replaceLines(first, step.count, std::move(with));
+    const TextPosition caret = positionAtByte(before + at + movedBytes);
+    selection_ = {caret, caret};
     step.after = selection_;
     record(std::move(step));
     return EditOutcome::Changed;

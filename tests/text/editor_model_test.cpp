@@ -383,7 +383,9 @@ TEST(EditorModel, DropsGoWhereTheyAreDroppedWhole)
 
 // A drag within the editor moves the exact text, breaks and all, as one
 // undo step; the target is found by its place in the bytes, also where
-// taking the selection away joins a lead byte to the character after it.
+// taking the selection away joins a lead byte to the character after it,
+// and where that join pairs the bytes after the seam differently, so that
+// the target falls inside a character of the text left behind.
 TEST(EditorModel, MovesTheSelectionAsOneUndoStep)
 {
     const struct {
@@ -397,6 +399,7 @@ TEST(EditorModel, MovesTheSelectionAsOneUndoStep)
         {"ab\ncd\r\nef", from(2, 2, 2, 0), {0, 0}, "efab\ncd\r\n", {0, 2}},
         {"ab\ncd\r\nef", from(1, 0, 1, 2), {2, 0}, "ab\n\r\ncdef", {2, 2}},
         {"\x81!!@z", from(0, 1, 0, 3), {0, 4}, "\x81@!!z", {0, 3}},
+        {"\x81 \x81\x81@", from(0, 1, 0, 2), {0, 3}, "\x81\x81\x81 @", {0, 3}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.after);
