@@ -1,13 +1,6 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "descriptor.h"
 #include "file_rules.h"
-#include "printable.h"
 #include "program_file.h"
+#include "read_local_file.h"
 
 namespace tavlo::text {
 
@@ -16,40 +9,7 @@ ReadResult readProgramFile(const std::string& path)
     if (const auto refused = zeroByteInName(path)) {
         return readRefusal(ReadStatus::CannotOpen, *refused);
     }
-    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever
-    // if none comes. A regular file ignores the flag.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return readRefusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
-    }
-    const Descriptor closer(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
-    }
-    // Pipes, sockets and devices can wait for ever or never end, and a
-    // folder has no bytes to show: only a regular file holds a program.
-    if (!S_ISREG(info.st_mode)) {
-        return readRefusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
-    }
-    // Reading up to one byte past the limit tells an oversized file from a
-    // full one without trusting a size that /proc files do not report.
-    std::string bytes(kRefusedProgramFileSize, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return readResultOf(path, std::move(bytes), got);
+    return readLocalProgramFile(path);
 }
 
 }  // namespace tavlo::text
