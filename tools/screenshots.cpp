@@ -12,30 +12,16 @@
 
 #include "application.h"
 #include "identity.h"
-#include "cp932.h"
 #include "dialogs.h"
 #include "menu.h"
 #include "modal.h"
 #include "qt/qt_window.h"
+#include "sample_program.h"
 #include "shell.h"
 
 namespace {
 
 namespace ids = tavlo::resources::run_dialog;
-
-// Sixty lines, in code page 932 as a saved file holds them: a summing loop
-// at the top, then data lines.
-std::string sixtyLineProgram()
-{
-    std::u16string program =
-        u"get a       数を入力\r\nstra 0058   合計にしまう\r\nloda 0058\r\nadd 0059    足す\r\nstra 0058\r\n"
-        u"lodu 0057\r\ndec u\r\nstru 0057\r\njgt 0002    くり返す\r\nloda 0058\r\nput a       合計を出力\r\nhalt\r\n";
-    for (int line = 12; line < 57; ++line) {
-        program += line % 4 == 0 ? u"0       予備の領域\r\n" : u"0\r\n";
-    }
-    program += u"3\r\n0\r\n5";
-    return tavlo::platform::cp932::encode(program);
-}
 
 bool save(QWidget* widget, const QDir& dir, const char* name)
 {
@@ -66,7 +52,7 @@ int main(int argc, char** argv)
 
     tavlo::shell::Shell shell;
     QWidget* main = widgetOf(shell.window().window());
-    shell.window().setEditorBytes(sixtyLineProgram());
+    shell.window().setEditorBytes(tavlo::tools::sixtyLineProgram());
     shell.window().setTitle("Tavlo Type RZ-7 - sum.txt");
     shell.window().show();
     if (!QTest::qWaitForWindowExposed(main)) {

@@ -30,6 +30,7 @@
 #include "machine.h"
 #include "menu.h"
 #include "run_dialog.h"
+#include "sample_program.h"
 
 namespace {
 
@@ -54,19 +55,6 @@ std::string runProgram()
         u"get a       数を入力\r\nlodr 0012   いちばん小さい数\r\nput a\r\nadd 0013    足す\r\nput a\r\n"
         u"lodu 0014\r\ndec u\r\nstru 0014\r\njgt 0003    くり返す\r\ndiv 0015    0で割る\r\nhalt\r\n\r\n"
         u"-2147483648\r\n7\r\n3\r\n0");
-}
-
-// Sixty lines for the main window: a summing loop at the top, then data.
-std::string sixtyLineProgram()
-{
-    std::u16string program =
-        u"get a       数を入力\r\nstra 0058   合計にしまう\r\nloda 0058\r\nadd 0059    足す\r\nstra 0058\r\n"
-        u"lodu 0057\r\ndec u\r\nstru 0057\r\njgt 0002    くり返す\r\nloda 0058\r\nput a       合計を出力\r\nhalt\r\n";
-    for (int line = 12; line < 57; ++line) {
-        program += line % 4 == 0 ? u"0       予備の領域\r\n" : u"0\r\n";
-    }
-    program += u"3\r\n0\r\n5";
-    return tavlo::platform::cp932::encode(program);
 }
 
 [[noreturn]] void fail(const char* what)
@@ -191,7 +179,7 @@ void showOpenDialog()
 
 int dialogs()
 {
-    if (!writeFile(kProgramFile, sixtyLineProgram())) {
+    if (!writeFile(kProgramFile, tavlo::tools::sixtyLineProgram())) {
         fail("cannot write the program file");
     }
     std::thread user(driveDialogs);
