@@ -1,6 +1,8 @@
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "file_rules.h"
 #include "printable.h"
@@ -21,8 +23,9 @@ constexpr std::size_t kTempRandomLength = 8;
 constexpr std::wstring_view kTempRandomAlphabet = L"abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::wstring_view kTempSuffix = L".tmp";
 // The old file while ReplaceFileW puts the new one in its place. It is not
-// named like a temporary file, so that no other save ever removes it: when
-// a save fails at the wrong moment, it holds the only copy of the old text.
+// named like a temporary file: when a save fails at the wrong moment, it
+// holds the only copy of the old text, so it is removed only once a later
+// save has given the name a newer text.
 constexpr std::wstring_view kBackupSuffix = L".old";
 constexpr std::wstring_view kFolderSeparators = L"/\\:";
 // The attributes a replacement takes over from the file it replaces; a
@@ -62,33 +65,79 @@ std::wstring candidateName(const std::wstring& folder, const std::wstring& stem,
     return folder + stem + letters + std::wstring(suffix);
 }
 
-bool isTemporaryName(std::wstring_view entry, std::wstring_view stem)
+bool isLeftoverName(std::wstring_view entry, std::wstring_view stem, std::wstring_view suffix)
 {
-    if (entry.size() != stem.size() + kTempRandomLength + kTempSuffix.size() || !entry.starts_with(stem) ||
-        !entry.ends_with(kTempSuffix)) {
+    if (entry.size() != stem.size() + kTempRandomLength + suffix.size() || !entry.starts_with(stem) ||
+        !entry.ends_with(suffix)) {
         return false;
     }
     return entry.substr(stem.size(), kTempRandomLength).find_first_not_of(kTempRandomAlphabet) ==
            std::wstring_view::npos;
 }
 
-// A running save holds its temporary file open without sharing it, so the
-// system refuses to delete that one; what a killed save left is deleted.
-// Whatever cannot be removed is left alone; this never makes a save fail.
-void removeStaleTemporaries(const std::wstring& folder, const std::wstring& stem)
+// Removes what earlier saves of the target left beside it when they were
+// killed: their temporary files and the old files ReplaceFileW set aside.
+// It runs only once a save has put its own text under the name, so that
+// nothing it removes can hold newer text than the target. A running save
+// holds its temporary file open without sharing it, so the system refuses
+// to delete that one. Whatever cannot be removed is left alone; this never
+// makes a save fail.
+void removeLeftovers(const std::wstring& folder, const std::wstring& stem)
 {
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = folder + stem + L"*" + std::wstring(kTempSuffix);
-    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryName(found.cFileName, stem)) {
-            ::DeleteFileW((folder + found.cFileName).c_str());
+    for (const std::wstring_view suffix : {kTempSuffix, kBackupSuffix}) {
+        WIN32_FIND_DATAW found{};
+        const std::wstring pattern = folder + stem + L"*" + std::wstring(suffix);
+        const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            continue;
         }
-    } while (::FindNextFileW(search, &found) != 0);
-    ::FindClose(search);
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                isLeftoverName(found.cFileName, stem, suffix)) {
+                ::DeleteFileW((folder + found.cFileName).c_str());
+            }
+        } while (::FindNextFileW(search, &found) != 0);
+        ::FindClose(search);
+    }
+}
+
+// The parts of a file's security descriptor that GetFileSecurityW gives
+// for `what`, or nothing when they cannot be read.
+std::optional<std::vector<unsigned char>> securityOf(const std::wstring& path, SECURITY_INFORMATION what)
+{
+    DWORD needed = 0;
+    ::GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed);
+    if (needed == 0) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> descriptor(needed);
+    if (::GetFileSecurityW(path.c_str(), what, descriptor.data(), needed, &needed) == 0) {
+        return std::nullopt;
+    }
+    return descriptor;
+}
+
+bool sameOwner(std::vector<unsigned char>& first, std::vector<unsigned char>& second)
+{
+    PSID firstOwner = nullptr;
+    PSID secondOwner = nullptr;
+    BOOL defaulted = FALSE;
+    return ::GetSecurityDescriptorOwner(first.data(), &firstOwner, &defaulted) != 0 &&
+           ::GetSecurityDescriptorOwner(second.data(), &secondOwner, &defaulted) != 0 && firstOwner != nullptr &&
+           secondOwner != nullptr && ::EqualSid(firstOwner, secondOwner) != 0;
+}
+
+// Gives the replacement `temp` the old file's access control list, so that
+// a rename can put it in the old file's place as the same file to everyone
+// who may use it. False when that cannot be done, or when the old file has
+// another owner, which only ReplaceFileW keeps.
+bool carrySecurityOver(const std::wstring& old, const std::wstring& temp)
+{
+    constexpr SECURITY_INFORMATION kOwnerAndAccess = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    std::optional<std::vector<unsigned char>> oldSecurity = securityOf(old, kOwnerAndAccess);
+    std::optional<std::vector<unsigned char>> tempSecurity = securityOf(temp, OWNER_SECURITY_INFORMATION);
+    return oldSecurity && tempSecurity && sameOwner(*oldSecurity, *tempSecurity) &&
+           ::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, oldSecurity->data()) != 0;
 }
 
 // The temporary file is deleted when the save ends, whichever way it ends,
@@ -254,7 +303,6 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     }
 
     const std::wstring stem = tempStem(name);
-    removeStaleTemporaries(folder, stem);
 
     // Created without sharing, so that no other save takes it for stale
     // while this one writes it.
@@ -294,18 +342,32 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
         }
         temp.keep();
+        removeLeftovers(folder, stem);
         return WriteResult{true, {}};
     }
 
-    // ReplaceFileW carries the old file's attributes over; Wine does not,
-    // and giving them first makes no difference where it does.
+    // The replacement takes the old file's attributes and access control
+    // list first, and then its name in one rename: at every moment the name
+    // holds the whole old or the whole new text, whenever the save is killed.
     if (const DWORD kept = attributes & kKeptAttributes; kept != 0) {
         ::SetFileAttributesW(temp.path().c_str(), kept);
     }
+    if (carrySecurityOver(target, temp.path())) {
+        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+            0) {
+            return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
+        }
+        temp.keep();
+        removeLeftovers(folder, stem);
+        return WriteResult{true, {}};
+    }
 
-    // With a backup name, every failure of ReplaceFileW leaves the old
-    // content under a name: its own, or the backup's when the new file could
-    // not take the name after the old one had left it.
+    // A file of another owner, or whose security could not be read or
+    // given, is replaced by ReplaceFileW, which keeps all of that itself but
+    // moves the old file aside before the new one takes its name. With a
+    // backup name, every failure of ReplaceFileW leaves the old content
+    // under a name: its own, or the backup's when the new file could not take
+    // the name after the old one had left it.
     const std::wstring backup = candidateName(folder, stem, kBackupSuffix);
     if (::ReplaceFileW(target.c_str(), temp.path().c_str(), backup.c_str(), 0, nullptr, nullptr) == 0) {
         const DWORD error = ::GetLastError();
@@ -321,6 +383,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     // The save has succeeded by then, whether or not the old file can be
     // deleted.
     ::DeleteFileW(backup.c_str());
+    removeLeftovers(folder, stem);
     return WriteResult{true, {}};
 }
 
