@@ -1,6 +1,7 @@
 #include "in_place_save.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,11 @@ int readWhole(int fd, std::string& copy)
     return 0;
 }
 
+// Reserves the space the new text needs without changing the file's size,
+// so that a save killed after it leaves the old text as it was, never padded
+// with zero bytes. A file system without such a reservation gets none: the
+// write then finds a full disk, and the old text, which fits in the space it
+// had, is put back.
 int reserve(int fd, std::size_t size, const SaveSystemCalls& calls)
 {
     if (size == 0) {
@@ -48,9 +54,26 @@ int reserve(int fd, std::size_t size, const SaveSystemCalls& calls)
     const auto length = static_cast<off_t>(size);
     int error = 0;
     do {
-        error = calls.fallocate ? calls.fallocate(fd, 0, length) : ::posix_fallocate(fd, 0, length);
+        if (calls.fallocate) {
+            error = calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+        } else {
+            error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
+        }
     } while (error == EINTR);
-    return error;
+    return error == EOPNOTSUPP || error == ENOSYS ? 0 : error;
+}
+
+// Two saves of the file at the same moment would interleave their writes;
+// an exclusive lock for the whole write makes one wait for the other, so the
+// file ends as one of the two texts. A file system without locks saves
+// unlocked, as it did.
+int lockWholeFile(int fd)
+{
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0 || errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
 }
 
 int writeFromStart(int fd, std::string_view bytes, const SaveSystemCalls& calls)
@@ -87,6 +110,9 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     if (file.get() < 0) {
         return {false, "cannot open " + shown + " to write into it: " + reason(errno)};
     }
+    if (const int error = lockWholeFile(file.get()); error != 0) {
+        return {false, "cannot lock " + shown + " for the save: " + reason(error)};
+    }
     struct stat now {};
     if (::fstat(file.get(), &now) != 0) {
         return {false, "cannot save " + shown + ": " + reason(errno)};
@@ -108,8 +134,7 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     }
 
     // Reserving first makes a full disk fail before any old byte is
-    // overwritten. A reservation past the old end can lengthen the file;
-    // the restore cuts it back.
+    // overwritten.
     int error = reserve(file.get(), bytes.size(), calls);
     const char* step = "cannot reserve space for ";
     if (error == 0) {

@@ -102,13 +102,15 @@ struct SaveSystemCalls {
 // conventions of the calls they are named after; an empty member means the
 // real call. `write` and `fsync` are the writes and the sync of the new
 // content on either route; `fallocate` is the reservation of the in-place
-// route (returning an error number, as posix_fallocate does); `open` creates
-// the temporary files of the rename route.
+// route (returning an error number, as posix_fallocate does, where
+// fallocate(2) sets errno); `open` creates the temporary files of the
+// rename route and `rename` puts the finished one in the target's place.
 struct SaveSystemCalls {
     std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
     std::function<int(int fd)> fsync;
-    std::function<int(int fd, off_t offset, off_t length)> fallocate;
+    std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
     std::function<int(const char* path, int flags, mode_t mode)> open;
+    std::function<int(const char* from, const char* to)> rename;
 };
 #endif
 

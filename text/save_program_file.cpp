@@ -85,7 +85,9 @@ Attempt replaceByRename(const Target& target, std::string_view bytes, bool allow
     if (const int error = temp.close(); error != 0) {
         return {Route::Done, failure("cannot write " + shown + ": " + reason(error))};
     }
-    if (::rename(temp.path().c_str(), target.path.c_str()) != 0) {
+    const int renamed = calls.rename ? calls.rename(temp.path().c_str(), target.path.c_str())
+                                     : ::rename(temp.path().c_str(), target.path.c_str());
+    if (renamed != 0) {
         return {Route::Done, failure("cannot replace " + shown + ": " + reason(errno))};
     }
     temp.keep();

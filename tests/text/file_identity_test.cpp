@@ -350,8 +350,11 @@ TEST_F(SaveKeepsTheFile, FailureWhileWritingInPlacePutsTheOldTextBack)
             SCOPED_TRACE(std::string(fault.what) + ", " + std::to_string(size) + " bytes");
             int writes = 0;
             SaveSystemCalls calls;
-            calls.fallocate = [&](int fd, off_t offset, off_t length) {
-                return fault.fallocateError != 0 ? fault.fallocateError : ::posix_fallocate(fd, offset, length);
+            calls.fallocate = [&](int fd, int mode, off_t offset, off_t length) {
+                if (fault.fallocateError != 0) {
+                    return fault.fallocateError;
+                }
+                return ::fallocate(fd, mode, offset, length) == 0 ? 0 : errno;
             };
             calls.write = [&](int fd, const void* data, std::size_t n) -> ssize_t {
                 if (++writes == fault.failingWrite) {
