@@ -9,6 +9,7 @@
 #include <new>
 
 #include "descriptor.h"
+#include "file_rules.h"
 #include "printable.h"
 #include "save_steps.h"
 
@@ -108,29 +109,29 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     // old content could not be put back, so the save is refused.
     Descriptor file(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
-        return {false, "cannot open " + shown + " to write into it: " + reason(errno)};
+        return saveFailure(faultOf(errno), "cannot open " + shown + " to write into it: " + reason(errno));
     }
     if (const int error = lockWholeFile(file.get()); error != 0) {
-        return {false, "cannot lock " + shown + " for the save: " + reason(error)};
+        return saveFailure(faultOf(error), "cannot lock " + shown + " for the save: " + reason(error));
     }
     struct stat now {};
     if (::fstat(file.get(), &now) != 0) {
-        return {false, "cannot save " + shown + ": " + reason(errno)};
+        return saveFailure(faultOf(errno), "cannot save " + shown + ": " + reason(errno));
     }
     if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
-        return {false, shown + " was replaced by another file during the save"};
+        return saveFailure(FileFault::InUse, shown + " was replaced by another file during the save");
     }
     if (now.st_size > kLargestKeptCopy) {
-        return {false, shown + " is too large to be written into with a copy of it kept"};
+        return saveFailure(FileFault::TooLarge, shown + " is too large to be written into with a copy of it kept");
     }
     std::string copy;
     try {
         copy.resize(static_cast<std::size_t>(now.st_size));
     } catch (const std::bad_alloc&) {
-        return {false, "cannot keep a copy of " + shown + ": " + reason(ENOMEM)};
+        return saveFailure(FileFault::Failed, "cannot keep a copy of " + shown + ": " + reason(ENOMEM));
     }
     if (const int error = readWhole(file.get(), copy); error != 0) {
-        return {false, "cannot keep a copy of " + shown + ": " + reason(error)};
+        return saveFailure(faultOf(error), "cannot keep a copy of " + shown + ": " + reason(error));
     }
 
     // Reserving first makes a full disk fail before any old byte is
@@ -149,14 +150,14 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
         if (const int lost = restore(file.get(), copy); lost != 0) {
             message += "; putting the old content back failed too: " + reason(lost);
         }
-        return {false, std::move(message)};
+        return saveFailure(faultOf(error), std::move(message));
     }
     // The new content is synced by then; a close that fails cannot take it
     // back, but the user is told.
     if (const int closeError = file.close(); closeError != 0) {
-        return {false, "cannot close " + shown + ": " + reason(closeError)};
+        return saveFailure(faultOf(closeError), "cannot close " + shown + ": " + reason(closeError));
     }
-    return {true, {}};
+    return WriteResult{true, {}, FileFault::None};
 }
 
 }  // namespace tavlo::text

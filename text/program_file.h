@@ -27,6 +27,31 @@ namespace tavlo::text {
 // most one byte less.
 inline constexpr std::size_t kRefusedProgramFileSize = static_cast<std::size_t>(kEditorTextLimit) + 1;
 
+// What kind of cause stopped a read or a save: what the user is told, in
+// the user's language, by the caller. The message beside it gives the
+// details in English.
+enum class FileFault {
+    None,
+    // The file, or a folder on its path, does not exist.
+    NotFound,
+    // The user may not read or write it, or follow a link to it.
+    NoPermission,
+    // A file the user set read-only, or a file system mounted read-only.
+    ReadOnly,
+    // A folder, a pipe, a socket or a device.
+    NotAFile,
+    // Another program holds it without sharing it, or has it locked.
+    InUse,
+    DiskFull,
+    TooLarge,
+    // A name the system cannot take: a zero byte in it, not UTF-8 on
+    // Windows, too long, or a name Windows does not allow.
+    BadName,
+    // Any other cause: a failing disk, a lack of memory, an error the system
+    // gives no common name.
+    Failed,
+};
+
 enum class ReadStatus {
     Ok,
     // Missing, not readable, not a regular file (a folder, a pipe, a socket,
@@ -44,6 +69,7 @@ struct ReadResult {
     std::string bytes;
     // A short sentence saying what went wrong and why, unless the status is Ok.
     std::string error;
+    FileFault fault = FileFault::None;
 };
 
 // Never waits: a pipe without a writer, a socket or a device is refused at
@@ -54,6 +80,7 @@ struct WriteResult {
     bool ok = false;
     // A short sentence saying which step failed and why, when !ok.
     std::string error;
+    FileFault fault = FileFault::None;
 };
 
 // Replaces the file at `path` by `bytes`, all of them as they are; cutting

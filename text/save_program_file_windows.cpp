@@ -33,7 +33,7 @@ constexpr std::wstring_view kFolderSeparators = L"/\\:";
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-WriteResult failure(std::string error) { return WriteResult{false, std::move(error)}; }
+WriteResult failure(FileFault fault, std::string error) { return saveFailure(fault, std::move(error)); }
 
 std::string shownName(const std::wstring& name)
 {
@@ -195,16 +195,16 @@ DWORD flushFile(HANDLE file, const SaveSystemCalls& calls)
     return ok ? ERROR_SUCCESS : ::GetLastError();
 }
 
-// Why an existing target cannot be replaced, or an empty string when it can.
-std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const std::string& shown)
+// Why an existing target cannot be replaced, or nothing when it can.
+std::optional<WriteResult> refusalOfTarget(const std::wstring& path, DWORD attributes, const std::string& shown)
 {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return shown + " is not a regular file";
+        return failure(FileFault::NotAFile, shown + " is not a regular file");
     }
     // The folder may well let a replacement through; the attribute is what
     // the user set to keep the file as it is.
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return shown + " is read-only";
+        return failure(FileFault::ReadOnly, shown + " is read-only");
     }
     // Opening for writing changes nothing, and tells whether the file's ACL
     // lets this user write it and whether it is a file on a disk at all.
@@ -214,14 +214,14 @@ std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const st
     if (!probe.valid()) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED) {
-            return shown + " is read-only";
+            return failure(FileFault::ReadOnly, shown + " is read-only");
         }
-        return "cannot save " + shown + ": " + windowsReason(error);
+        return failure(windowsFault(error), "cannot save " + shown + ": " + windowsReason(error));
     }
     if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-        return shown + " is not a regular file";
+        return failure(FileFault::NotAFile, shown + " is not a regular file");
     }
-    return {};
+    return std::nullopt;
 }
 
 // Replaces `path` by the full name of the file it leads to through links.
@@ -262,17 +262,17 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
 {
     if (auto refused = zeroByteInName(path)) {
-        return failure(std::move(*refused));
+        return failure(FileFault::BadName, std::move(*refused));
     }
     const std::string shown = printable(path);
     const std::optional<std::wstring> wide = widePath(path);
     if (!wide) {
-        return failure("the file name " + shown + " is not UTF-8");
+        return failure(FileFault::BadName, "the file name " + shown + " is not UTF-8");
     }
     std::wstring target = *wide;
     if (std::size_t last = target.find_last_of(kFolderSeparators);
         last != std::wstring::npos && last + 1 == target.size()) {
-        return failure(shown + " names a folder, not a file");
+        return failure(FileFault::NotAFile, shown + " names a folder, not a file");
     }
     DWORD attributes = ::GetFileAttributesW(target.c_str());
     // A symbolic link stays as it is: the file it leads to is saved. Every
@@ -280,7 +280,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     // that it is one (Wine shows the host's links as plain files).
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         if (const DWORD error = resolveLinks(target); error != ERROR_SUCCESS) {
-            return failure("cannot follow the link " + shown + ": " + windowsReason(error));
+            return failure(windowsFault(error), "cannot follow the link " + shown + ": " + windowsReason(error));
         }
         attributes = ::GetFileAttributesW(target.c_str());
     }
@@ -288,18 +288,18 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
     const std::wstring name = target.substr(folder.size());
     if (name.empty()) {
-        return failure(shown + " names a folder, not a file");
+        return failure(FileFault::NotAFile, shown + " names a folder, not a file");
     }
 
     bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (replacing) {
-        if (std::string refusal = refusalOfTarget(target, attributes, shown); !refusal.empty()) {
-            return failure(std::move(refusal));
+        if (std::optional<WriteResult> refusal = refusalOfTarget(target, attributes, shown)) {
+            return std::move(*refusal);
         }
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         // A missing folder is reported by the creation of the temporary file,
         // as on Linux.
-        return failure("cannot save " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot save " + shown + ": " + windowsReason(error));
     }
 
     const std::wstring stem = tempStem(name);
@@ -317,21 +317,24 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             temp.set(std::move(candidate));
         } else if (const DWORD error = ::GetLastError();
                    error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            return failure("cannot create a temporary file in " + where + ": " + windowsReason(error));
+            return failure(windowsFault(error),
+                           "cannot create a temporary file in " + where + ": " + windowsReason(error));
         }
     }
     if (created == INVALID_HANDLE_VALUE) {
-        return failure("cannot create a temporary file in " + where + ": " + windowsReason(ERROR_FILE_EXISTS));
+        return failure(FileFault::Failed,
+                       "cannot create a temporary file in " + where + ": " + windowsReason(ERROR_FILE_EXISTS));
     }
     FileHandle file(created);
     if (const DWORD error = writeAll(file.get(), bytes, calls); error != ERROR_SUCCESS) {
-        return failure("cannot write " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
     if (const DWORD error = flushFile(file.get(), calls); error != ERROR_SUCCESS) {
-        return failure("cannot write " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
     if (!file.close()) {
-        return failure("cannot write " + shown + ": " + windowsReason(::GetLastError()));
+        const DWORD error = ::GetLastError();
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
 
     if (!replacing) {
@@ -339,11 +342,12 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         // returns. Without MOVEFILE_REPLACE_EXISTING, a file that appeared
         // under the name meanwhile is never overwritten unseen.
         if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-            return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
+            const DWORD error = ::GetLastError();
+            return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
         }
         temp.keep();
         removeLeftovers(folder, stem);
-        return WriteResult{true, {}};
+        return WriteResult{true, {}, FileFault::None};
     }
 
     // The replacement takes the old file's attributes and access control
@@ -355,11 +359,12 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     if (carrySecurityOver(target, temp.path())) {
         if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
             0) {
-            return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
+            const DWORD error = ::GetLastError();
+            return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
         }
         temp.keep();
         removeLeftovers(folder, stem);
-        return WriteResult{true, {}};
+        return WriteResult{true, {}, FileFault::None};
     }
 
     // A file of another owner, or whose security could not be read or
@@ -377,14 +382,14 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             message += "; the old content is kept in " + shownName(backup) + ": " +
                        windowsReason(::GetLastError());
         }
-        return failure(std::move(message));
+        return failure(windowsFault(error), std::move(message));
     }
     temp.keep();
     // The save has succeeded by then, whether or not the old file can be
     // deleted.
     ::DeleteFileW(backup.c_str());
     removeLeftovers(folder, stem);
-    return WriteResult{true, {}};
+    return WriteResult{true, {}, FileFault::None};
 }
 
 }  // namespace tavlo::text

@@ -218,8 +218,8 @@ async function theLimitAndAFailedSave(page) {
   await removeStored(page, "class", {recursive: true});
   await page.click(overwrite[0], overwrite[1]);
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the save box");
-  same(await box(), ["ファイルクローズエラー", "gone.txt (2)"],
-       "a failed save names the file, a second file of the same name numbered");
+  same(await box(), ["ファイルクローズエラー", "gone.txt (2)\nファイルまたはフォルダーが見つかりません。"],
+       "a failed save names the file, a second file of the same name numbered, and says why");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
   check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");

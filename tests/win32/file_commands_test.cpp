@@ -137,6 +137,54 @@ TEST_F(AppTest, OpenRefusesAFileTooLargeWithABoxOverTheWindow)
     EXPECT_EQ(textOf(mainWindow()), "Tavlo Type RZ-7");
 }
 
+// A file another program holds without sharing can be neither opened nor
+// saved: each time a box owned by the window names the file as typed, with
+// its single backslashes, and says why below it, under the whole caption.
+TEST_F(AppTest, AFileHeldByAnotherProgramGetsABoxSayingSo)
+{
+    Folder folder;
+    const std::wstring path = folder.file(L"held.txt");
+    const std::string shownPath = text::toUtf8(std::u16string(path.begin(), path.end()));
+    shell_->window().setEditorBytes("halt");
+    FileDialogSeen seen;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    command(resources::menu::kSaveAs);
+    ASSERT_EQ(readBytes(path), "halt");
+
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct BoxSeen {
+        std::string caption;
+        std::string text;
+        HWND owner = nullptr;
+    };
+    const auto answerBox = [this](BoxSeen& box) {
+        driver_.whenDialog([&box](HWND window) {
+            box = {textOf(window), textOf(GetDlgItem(window, 0xFFFF)), GetWindow(window, GW_OWNER)};
+            postClick(window, IDOK);
+        });
+    };
+    BoxSeen opened;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    answerBox(opened);
+    shell_->window().setEditorBytes("inc a");
+    command(resources::menu::kOpen);
+    BoxSeen saved;
+    answerBox(saved);
+    command(resources::menu::kOverwriteSave);
+    CloseHandle(held);
+
+    EXPECT_EQ(opened.caption, "ファイルオープンエラー");
+    EXPECT_EQ(opened.text, shownPath + "\nほかのプログラムが使用中です。");
+    EXPECT_EQ(opened.owner, mainWindow());
+    EXPECT_EQ(shell_->window().editorBytes(), "inc a");
+    EXPECT_EQ(saved.caption, "ファイルクローズエラー");
+    EXPECT_EQ(saved.text, shownPath + "\nほかのプログラムが使用中です。");
+    EXPECT_EQ(saved.owner, mainWindow());
+    EXPECT_EQ(readBytes(path), "halt");
+}
+
 TEST_F(AppTest, CancelledOpenChangesNothing)
 {
     shell_->window().setEditorBytes("halt");
