@@ -31,11 +31,13 @@ struct BrowserFault {
 };
 
 // The errors of the browser's file system calls, by the names it gives them.
+// Others, such as NoModificationAllowedError, which Chromium gives for a
+// lock of another tab and for a file whose folder was removed alike, say no
+// cause the user could act on.
 constexpr BrowserFault kBrowserFaults[] = {
     {"NotFoundError", FileFault::NotFound},
     {"NotAllowedError", FileFault::NoPermission},
     {"SecurityError", FileFault::NoPermission},
-    {"NoModificationAllowedError", FileFault::InUse},
     {"QuotaExceededError", FileFault::DiskFull},
 };
 
