@@ -87,12 +87,16 @@ struct WriteResult {
 // the text to what a save takes is the caller's business.
 //
 // On Windows the save always writes a new file beside the old one, flushes
-// it to the disk and puts it in the old one's place with ReplaceFileW, which
-// keeps the old file's attributes and security descriptor (its ACLs); the
-// old file is kept under a temporary name until the new one has its name,
-// and comes back if that fails. A new file is moved to its name with write
-// through. A read-only file is refused, and so is anything that is not a
-// file on a disk. What follows describes Linux.
+// it to the disk, gives it the old file's attributes and access control list
+// and puts it in the old one's place in one rename (MoveFileExW replacing
+// the existing file), so that the name holds the whole old or the whole new
+// text at every moment. A file of another owner, or whose access list cannot
+// be carried over, is replaced by ReplaceFileW, which keeps owner and
+// security but moves the old file aside for a moment; if the new one then
+// cannot take the name, the old one comes back. A new file is moved to its
+// name with write through. A read-only file is refused, and so is anything
+// that is not a file on a disk. What killed saves left beside the target is
+// removed once a save has succeeded. What follows describes Linux.
 //
 // The old content is never lost to a failure. Where it can, the save writes
 // an unnamed file beside the old one, gives it the old file's owner, group,
@@ -101,13 +105,17 @@ struct WriteResult {
 // then leaves the old file whole. Where a new file could not keep all of
 // that (other hard links, a folder the user may not write, an owner or group
 // the user cannot give, attributes that do not copy), the save writes into
-// the old file itself: it reserves the space first, keeps the old content in
-// memory until the new one is synced, and puts it back if any step fails.
-// That route keeps everything the file is, but a crash in its middle can
-// leave the file torn.
+// the old file itself: it locks the file for the whole write, so that saves
+// at the same moment follow each other, reserves the space first without
+// changing the size, keeps the old content in memory until the new one is
+// synced, and puts it back if any step fails. That route keeps everything
+// the file is, but a crash in its middle can leave the file torn: the new
+// text's beginning, then the rest of the old one.
 //
 // A new file gets 0666 less the umask. A path that is a symbolic link
-// updates the file the link points to and leaves the link as it is. A file
+// updates the file the link points to and leaves the link as it is, unless
+// the kernel would not follow that link for this user (a link of another
+// user in a sticky folder that everybody may write). A file
 // that the user cannot write, or that has no write permission for anybody,
 // is refused, as editors do, and so is anything that is not a regular file.
 // Temporary files left beside the target by an earlier save that was killed
