@@ -126,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at = end == std::string_view::npos ? input.size() : end + 1;
             break;
         }
-        if (const std::string_view argument = input.substr(at, end - at); argument.find('/') == std::string_view::npos) {
+        const std::string_view argument = input.substr(at, end - at);
+        if (argument.find('/') == std::string_view::npos) {
             arguments.emplace_back(argument);
         }
         at = end + 1;

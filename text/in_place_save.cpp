@@ -109,14 +109,16 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     // old content could not be put back, so the save is refused.
     Descriptor file(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
-        return saveFailure(faultOf(errno), "cannot open " + shown + " to write into it: " + reason(errno));
+        const int error = errno;
+        return saveFailure(faultOf(error), "cannot open " + shown + " to write into it: " + reason(error));
     }
     if (const int error = lockWholeFile(file.get()); error != 0) {
         return saveFailure(faultOf(error), "cannot lock " + shown + " for the save: " + reason(error));
     }
     struct stat now {};
     if (::fstat(file.get(), &now) != 0) {
-        return saveFailure(faultOf(errno), "cannot save " + shown + ": " + reason(errno));
+        const int error = errno;
+        return saveFailure(faultOf(error), "cannot save " + shown + ": " + reason(error));
     }
     if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
         return saveFailure(FileFault::InUse, shown + " was replaced by another file during the save");

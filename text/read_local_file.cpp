@@ -33,12 +33,15 @@ ReadResult readLocalProgramFile(const std::string& path)
         if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             return notAFile(path);
         }
-        return readRefusal(ReadStatus::CannotOpen, faultOf(error), "cannot open " + printable(path) + ": " + reason(error));
+        return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                           "cannot open " + printable(path) + ": " + reason(error));
     }
     const Descriptor closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        return readRefusal(ReadStatus::CannotOpen, faultOf(errno), "cannot read " + printable(path) + ": " + reason(errno));
+        const int error = errno;
+        return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                           "cannot read " + printable(path) + ": " + reason(error));
     }
     // Pipes, sockets and devices can wait for ever or never end, and a
     // folder has no bytes to show: only a regular file holds a program.
@@ -55,7 +58,9 @@ ReadResult readLocalProgramFile(const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            return readRefusal(ReadStatus::CannotOpen, faultOf(errno), "cannot read " + printable(path) + ": " + reason(errno));
+            const int error = errno;
+            return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                               "cannot read " + printable(path) + ": " + reason(error));
         }
         if (n == 0) {
             break;

@@ -19,7 +19,8 @@ ReadResult readProgramFile(const std::string& path)
     }
     const std::optional<std::wstring> name = widePath(path);
     if (!name) {
-        return readRefusal(ReadStatus::CannotOpen, FileFault::BadName, "the file name " + printable(path) + " is not UTF-8");
+        return readRefusal(ReadStatus::CannotOpen, FileFault::BadName,
+                           "the file name " + printable(path) + " is not UTF-8");
     }
     // A folder cannot be opened as a file at all; it is told apart first so
     // that the message says what Linux says.

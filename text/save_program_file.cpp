@@ -90,7 +90,8 @@ Attempt replaceByRename(const Target& target, std::string_view bytes, bool allow
     const int renamed = calls.rename ? calls.rename(temp.path().c_str(), target.path.c_str())
                                      : ::rename(temp.path().c_str(), target.path.c_str());
     if (renamed != 0) {
-        return {Route::Done, failure(faultOf(errno), "cannot replace " + shown + ": " + reason(errno))};
+        const int error = errno;
+        return {Route::Done, failure(faultOf(error), "cannot replace " + shown + ": " + reason(error))};
     }
     temp.keep();
 
@@ -144,7 +145,8 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             return failure(FileFault::ReadOnly, shown + " is read-only");
         }
     } else if (errno != ENOENT) {
-        return failure(faultOf(errno), "cannot save " + shown + ": " + reason(errno));
+        const int error = errno;
+        return failure(faultOf(error), "cannot save " + shown + ": " + reason(error));
     }
 
     removeStaleTemporaries(target.prefix, target.name);

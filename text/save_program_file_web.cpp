@@ -68,7 +68,8 @@ WriteResult saveInMemory(const std::string& path, std::string_view bytes, const 
     const int fd = calls.open ? calls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode)
                               : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kNewFileMode);
     if (fd < 0) {
-        return failure(faultOf(errno), "cannot create " + shown + ": " + reason(errno));
+        const int error = errno;
+        return failure(faultOf(error), "cannot create " + shown + ": " + reason(error));
     }
     Descriptor file(fd);
     std::size_t done = 0;
