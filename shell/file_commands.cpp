@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "file_dialogs.h"
+#include "file_messages.h"
 #include "message_box.h"
 #include "program_file.h"
 #include "shell.h"
@@ -15,18 +16,10 @@ constexpr platform::FileDialogTexts kOpenTexts{"Tavloのソースファイルを
 constexpr platform::FileDialogTexts kSaveTexts{"保存先を選択して下さい。", "Tavloのソースファイル(*.*)"};
 constexpr std::string_view kTooLargeText = "ファイルサイズが大きすぎます";
 constexpr std::string_view kTooLargeCaption = "最大サイズをオーバーしました。";
-constexpr std::string_view kSaveFailedCaption = "ファイルクローズエラー";
 
-// The box names only the file, so the reason goes to standard error, where a
-// teacher can find it.
-bool saved(const std::string& path, std::string_view bytes)
-{
-    const text::WriteResult result = text::writeProgramFile(path, bytes);
-    if (!result.ok) {
-        std::fprintf(stderr, "tavlo: %s\n", result.error.c_str());
-    }
-    return result.ok;
-}
+// The box says in Japanese what the cause is; the English details go to
+// standard error as well, where a teacher can find them on Linux.
+void reportFailure(const std::string& error) { std::fprintf(stderr, "tavlo: %s\n", error.c_str()); }
 
 }  // namespace
 
@@ -42,6 +35,8 @@ void Shell::openFile()
         return;
     }
     if (file.status != text::ReadStatus::Ok) {
+        reportFailure(file.error);
+        platform::showMessageBox(window_.window(), fileFailureText(choice->path, file.fault), kOpenFailedCaption);
         return;
     }
     window_.setEditorBytes(file.bytes);
@@ -59,8 +54,9 @@ void Shell::saveFileAs()
     if (!choice) {
         return;
     }
-    if (!saved(choice->path, bytes)) {
-        platform::showMessageBox(window_.window(), choice->path, kSaveFailedCaption);
+    if (const text::WriteResult result = text::writeProgramFile(choice->path, bytes); !result.ok) {
+        reportFailure(result.error);
+        platform::showMessageBox(window_.window(), fileFailureText(choice->path, result.fault), kSaveFailedCaption);
         return;
     }
     setCurrentFile(choice->path, choice->fileName);
@@ -72,8 +68,9 @@ void Shell::saveFile()
     if (bytes.empty()) {
         return;
     }
-    if (!saved(currentPath_, bytes)) {
-        platform::showMessageBox(window_.window(), currentPath_, kSaveFailedCaption);
+    if (const text::WriteResult result = text::writeProgramFile(currentPath_, bytes); !result.ok) {
+        reportFailure(result.error);
+        platform::showMessageBox(window_.window(), fileFailureText(currentPath_, result.fault), kSaveFailedCaption);
     }
 }
 

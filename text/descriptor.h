@@ -8,9 +8,47 @@
 #include <string>
 #include <system_error>
 
+#include "program_file.h"
+
 namespace tavlo::text {
 
 inline std::string reason(int error) { return std::generic_category().message(error); }
+
+// The kind of cause the error number `error` names.
+inline FileFault faultOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileFault::NotFound;
+    case EACCES:
+    case EPERM:
+        return FileFault::NoPermission;
+    case EROFS:
+        return FileFault::ReadOnly;
+    // Opening a socket gives ENXIO; a device without its driver ENODEV.
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+        return FileFault::NotAFile;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+        return FileFault::InUse;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return FileFault::DiskFull;
+    case EFBIG:
+        return FileFault::TooLarge;
+    case ENAMETOOLONG:
+    case ELOOP:
+        return FileFault::BadName;
+    default:
+        return FileFault::Failed;
+    }
+}
 
 class Descriptor {
 public:

@@ -36,6 +36,26 @@ int readLinkText(const std::string& link, const struct stat& info, std::string& 
     }
 }
 
+// The rule by which the kernel protects links in sticky folders that
+// everybody may write (fs.protected_symlinks), such as /tmp or a class's
+// shared folder: a link there is followed only by its owner, or when the
+// folder's owner owns it. Otherwise anybody could plant a link under the
+// name another user is about to save and send that save into a file of the
+// saver's own. The save follows links itself, so it applies the rule itself.
+int mayFollow(const std::string& link, const struct stat& info)
+{
+    const std::string prefix = folderPrefix(link);
+    struct stat folder {};
+    if (::stat(prefix.empty() ? "." : prefix.c_str(), &folder) != 0) {
+        return errno;
+    }
+    const bool openToAll = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    if (openToAll && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) {
+        return EACCES;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string folderPrefix(const std::string& path)
@@ -63,6 +83,9 @@ int resolveLinks(const std::string& path, std::string& target)
         }
         if (hop == kMaxLinkHops) {
             return ELOOP;
+        }
+        if (const int error = mayFollow(current, info); error != 0) {
+            return error;
         }
         std::string text;
         if (const int error = readLinkText(current, info, text); error != 0) {

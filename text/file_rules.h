@@ -15,7 +15,9 @@ namespace tavlo::text {
 // would silently name another file: the message refusing it, if it does.
 std::optional<std::string> zeroByteInName(const std::string& path);
 
-ReadResult readRefusal(ReadStatus status, std::string error);
+ReadResult readRefusal(ReadStatus status, FileFault fault, std::string error);
+
+WriteResult saveFailure(FileFault fault, std::string error);
 
 // What the first `got` bytes read from `path` (at most one past the limit)
 // give: too large, or the text up to its first zero byte.

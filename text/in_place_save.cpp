@@ -1,6 +1,7 @@
 #include "in_place_save.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "descriptor.h"
+#include "file_rules.h"
 #include "printable.h"
 #include "save_steps.h"
 
@@ -40,6 +42,11 @@ int readWhole(int fd, std::string& copy)
     return 0;
 }
 
+// Reserves the space the new text needs without changing the file's size,
+// so that a save killed after it leaves the old text as it was, never padded
+// with zero bytes. A file system without such a reservation gets none: the
+// write then finds a full disk, and the old text, which fits in the space it
+// had, is put back.
 int reserve(int fd, std::size_t size, const SaveSystemCalls& calls)
 {
     if (size == 0) {
@@ -48,9 +55,26 @@ int reserve(int fd, std::size_t size, const SaveSystemCalls& calls)
     const auto length = static_cast<off_t>(size);
     int error = 0;
     do {
-        error = calls.fallocate ? calls.fallocate(fd, 0, length) : ::posix_fallocate(fd, 0, length);
+        if (calls.fallocate) {
+            error = calls.fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+        } else {
+            error = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) == 0 ? 0 : errno;
+        }
     } while (error == EINTR);
-    return error;
+    return error == EOPNOTSUPP || error == ENOSYS ? 0 : error;
+}
+
+// Two saves of the file at the same moment would interleave their writes;
+// an exclusive lock for the whole write makes one wait for the other, so the
+// file ends as one of the two texts. A file system without locks saves
+// unlocked, as it did.
+int lockWholeFile(int fd)
+{
+    int locked = 0;
+    do {
+        locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0 || errno == ENOLCK || errno == EOPNOTSUPP ? 0 : errno;
 }
 
 int writeFromStart(int fd, std::string_view bytes, const SaveSystemCalls& calls)
@@ -85,31 +109,35 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     // old content could not be put back, so the save is refused.
     Descriptor file(::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
-        return {false, "cannot open " + shown + " to write into it: " + reason(errno)};
+        const int error = errno;
+        return saveFailure(faultOf(error), "cannot open " + shown + " to write into it: " + reason(error));
+    }
+    if (const int error = lockWholeFile(file.get()); error != 0) {
+        return saveFailure(faultOf(error), "cannot lock " + shown + " for the save: " + reason(error));
     }
     struct stat now {};
     if (::fstat(file.get(), &now) != 0) {
-        return {false, "cannot save " + shown + ": " + reason(errno)};
+        const int error = errno;
+        return saveFailure(faultOf(error), "cannot save " + shown + ": " + reason(error));
     }
     if (!S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
-        return {false, shown + " was replaced by another file during the save"};
+        return saveFailure(FileFault::InUse, shown + " was replaced by another file during the save");
     }
     if (now.st_size > kLargestKeptCopy) {
-        return {false, shown + " is too large to be written into with a copy of it kept"};
+        return saveFailure(FileFault::TooLarge, shown + " is too large to be written into with a copy of it kept");
     }
     std::string copy;
     try {
         copy.resize(static_cast<std::size_t>(now.st_size));
     } catch (const std::bad_alloc&) {
-        return {false, "cannot keep a copy of " + shown + ": " + reason(ENOMEM)};
+        return saveFailure(FileFault::Failed, "cannot keep a copy of " + shown + ": " + reason(ENOMEM));
     }
     if (const int error = readWhole(file.get(), copy); error != 0) {
-        return {false, "cannot keep a copy of " + shown + ": " + reason(error)};
+        return saveFailure(faultOf(error), "cannot keep a copy of " + shown + ": " + reason(error));
     }
 
     // Reserving first makes a full disk fail before any old byte is
-    // overwritten. A reservation past the old end can lengthen the file;
-    // the restore cuts it back.
+    // overwritten.
     int error = reserve(file.get(), bytes.size(), calls);
     const char* step = "cannot reserve space for ";
     if (error == 0) {
@@ -124,14 +152,14 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
         if (const int lost = restore(file.get(), copy); lost != 0) {
             message += "; putting the old content back failed too: " + reason(lost);
         }
-        return {false, std::move(message)};
+        return saveFailure(faultOf(error), std::move(message));
     }
     // The new content is synced by then; a close that fails cannot take it
     // back, but the user is told.
     if (const int closeError = file.close(); closeError != 0) {
-        return {false, "cannot close " + shown + ": " + reason(closeError)};
+        return saveFailure(faultOf(closeError), "cannot close " + shown + ": " + reason(closeError));
     }
-    return {true, {}};
+    return WriteResult{true, {}, FileFault::None};
 }
 
 }  // namespace tavlo::text

@@ -11,6 +11,14 @@
 #include "printable.h"
 
 namespace tavlo::text {
+namespace {
+
+ReadResult notAFile(const std::string& path)
+{
+    return readRefusal(ReadStatus::CannotOpen, FileFault::NotAFile, printable(path) + " is not a regular file");
+}
+
+}  // namespace
 
 ReadResult readLocalProgramFile(const std::string& path)
 {
@@ -18,17 +26,27 @@ ReadResult readLocalProgramFile(const std::string& path)
     // if none comes. A regular file ignores the flag.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return readRefusal(ReadStatus::CannotOpen, "cannot open " + printable(path) + ": " + reason(errno));
+        const int error = errno;
+        // A socket, or a device without a driver, cannot be opened at all;
+        // what the user needs to know is what every other such file gets.
+        struct stat info {};
+        if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            return notAFile(path);
+        }
+        return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                           "cannot open " + printable(path) + ": " + reason(error));
     }
     const Descriptor closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+        const int error = errno;
+        return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                           "cannot read " + printable(path) + ": " + reason(error));
     }
     // Pipes, sockets and devices can wait for ever or never end, and a
     // folder has no bytes to show: only a regular file holds a program.
     if (!S_ISREG(info.st_mode)) {
-        return readRefusal(ReadStatus::CannotOpen, printable(path) + " is not a regular file");
+        return notAFile(path);
     }
     // Reading up to one byte past the limit tells an oversized file from a
     // full one without trusting a size that /proc files do not report.
@@ -40,7 +58,9 @@ ReadResult readLocalProgramFile(const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + reason(errno));
+            const int error = errno;
+            return readRefusal(ReadStatus::CannotOpen, faultOf(error),
+                               "cannot read " + printable(path) + ": " + reason(error));
         }
         if (n == 0) {
             break;

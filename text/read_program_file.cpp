@@ -7,7 +7,7 @@ namespace tavlo::text {
 ReadResult readProgramFile(const std::string& path)
 {
     if (const auto refused = zeroByteInName(path)) {
-        return readRefusal(ReadStatus::CannotOpen, *refused);
+        return readRefusal(ReadStatus::CannotOpen, FileFault::BadName, *refused);
     }
     return readLocalProgramFile(path);
 }

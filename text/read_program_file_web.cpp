@@ -12,7 +12,7 @@ namespace tavlo::text {
 ReadResult readProgramFile(const std::string& path)
 {
     if (const auto refused = zeroByteInName(path)) {
-        return readRefusal(ReadStatus::CannotOpen, *refused);
+        return readRefusal(ReadStatus::CannotOpen, FileFault::BadName, *refused);
     }
     if (!web::isChosenFile(path)) {
         return readLocalProgramFile(path);
@@ -20,7 +20,8 @@ ReadResult readProgramFile(const std::string& path)
     // One byte past the limit tells an oversized file from a full one.
     web::ChosenRead read = web::readChosenFile(path, kRefusedProgramFileSize);
     if (!read.ok) {
-        return readRefusal(ReadStatus::CannotOpen, "cannot read " + printable(path) + ": " + read.error);
+        return readRefusal(ReadStatus::CannotOpen, FileFault::Failed,
+                           "cannot read " + printable(path) + ": " + read.error);
     }
     const std::size_t got = read.bytes.size();
     return readResultOf(path, std::move(read.bytes), got);

@@ -7,6 +7,7 @@
 #include "file_identity.h"
 #include "file_paths.h"
 #include "in_place_save.h"
+#include "descriptor.h"
 #include "file_rules.h"
 #include "printable.h"
 #include "program_file.h"
@@ -24,7 +25,7 @@ constexpr mode_t kNewFileMode = 0666;
 // ours, so that its contents are never readable by more people than before.
 constexpr mode_t kReplacementStartMode = 0600;
 
-WriteResult failure(std::string error) { return WriteResult{false, std::move(error)}; }
+WriteResult failure(FileFault fault, std::string error) { return saveFailure(fault, std::move(error)); }
 
 // Where a save goes once the rename route has been tried.
 enum class Route {
@@ -64,17 +65,18 @@ Attempt replaceByRename(const Target& target, std::string_view bytes, bool allow
         if (target.replacing && folderRefusesNewFiles(error)) {
             return {Route::InPlace, {}};
         }
-        return {Route::Done, failure("cannot create a temporary file in " +
-                                     printable(folderForMessages(target.prefix)) + ": " + reason(error))};
+        return {Route::Done, failure(faultOf(error), "cannot create a temporary file in " +
+                                                         printable(folderForMessages(target.prefix)) + ": " +
+                                                         reason(error))};
     }
     if (target.replacing && !takeOverIdentity(temp.fd(), target.path, target.old)) {
         return {Route::InPlace, {}};
     }
     if (const int error = writeAll(temp.fd(), bytes, calls); error != 0) {
-        return {Route::Done, failure("cannot write " + shown + ": " + reason(error))};
+        return {Route::Done, failure(faultOf(error), "cannot write " + shown + ": " + reason(error))};
     }
     if (const int error = syncFile(temp.fd(), calls); error != 0) {
-        return {Route::Done, failure("cannot write " + shown + ": " + reason(error))};
+        return {Route::Done, failure(faultOf(error), "cannot write " + shown + ": " + reason(error))};
     }
     // Only now does the temporary file appear in the folder, for as long as
     // the rename takes.
@@ -83,10 +85,13 @@ Attempt replaceByRename(const Target& target, std::string_view bytes, bool allow
     }
     // Some file systems report a failed write-back only at close.
     if (const int error = temp.close(); error != 0) {
-        return {Route::Done, failure("cannot write " + shown + ": " + reason(error))};
+        return {Route::Done, failure(faultOf(error), "cannot write " + shown + ": " + reason(error))};
     }
-    if (::rename(temp.path().c_str(), target.path.c_str()) != 0) {
-        return {Route::Done, failure("cannot replace " + shown + ": " + reason(errno))};
+    const int renamed = calls.rename ? calls.rename(temp.path().c_str(), target.path.c_str())
+                                     : ::rename(temp.path().c_str(), target.path.c_str());
+    if (renamed != 0) {
+        const int error = errno;
+        return {Route::Done, failure(faultOf(error), "cannot replace " + shown + ": " + reason(error))};
     }
     temp.keep();
 
@@ -99,7 +104,7 @@ Attempt replaceByRename(const Target& target, std::string_view bytes, bool allow
         ::fsync(folder);
         ::close(folder);
     }
-    return {Route::Done, WriteResult{true, {}}};
+    return {Route::Done, WriteResult{true, {}, FileFault::None}};
 }
 
 }  // namespace
@@ -112,17 +117,17 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
 {
     if (auto refused = zeroByteInName(path)) {
-        return failure(std::move(*refused));
+        return failure(FileFault::BadName, std::move(*refused));
     }
     Target target;
     if (const int error = resolveLinks(path, target.path); error != 0) {
-        return failure("cannot follow the link " + printable(path) + ": " + reason(error));
+        return failure(faultOf(error), "cannot follow the link " + printable(path) + ": " + reason(error));
     }
     target.prefix = folderPrefix(target.path);
     target.name = target.path.substr(target.prefix.size());
     const std::string shown = printable(target.path);
     if (target.name.empty()) {
-        return failure(shown + " names a folder, not a file");
+        return failure(FileFault::NotAFile, shown + " names a folder, not a file");
     }
 
     target.replacing = ::stat(target.path.c_str(), &target.old) == 0;
@@ -130,17 +135,18 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         // Replacing a device or a pipe would put a plain file in its place,
         // and writing into one may wait for ever.
         if (!S_ISREG(target.old.st_mode)) {
-            return failure(shown + " is not a regular file");
+            return failure(FileFault::NotAFile, shown + " is not a regular file");
         }
         // The folder's permissions would let a rename through; the file's
         // are what the user set to keep it as it is. A file without any write
         // bit is read-only even for the superuser, as editors treat it.
         if ((target.old.st_mode & kAnyWriteBit) == 0 ||
             ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-            return failure(shown + " is read-only");
+            return failure(FileFault::ReadOnly, shown + " is read-only");
         }
     } else if (errno != ENOENT) {
-        return failure("cannot save " + shown + ": " + reason(errno));
+        const int error = errno;
+        return failure(faultOf(error), "cannot save " + shown + ": " + reason(error));
     }
 
     removeStaleTemporaries(target.prefix, target.name);

@@ -1,6 +1,8 @@
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "file_rules.h"
 #include "printable.h"
@@ -21,8 +23,9 @@ constexpr std::size_t kTempRandomLength = 8;
 constexpr std::wstring_view kTempRandomAlphabet = L"abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::wstring_view kTempSuffix = L".tmp";
 // The old file while ReplaceFileW puts the new one in its place. It is not
-// named like a temporary file, so that no other save ever removes it: when
-// a save fails at the wrong moment, it holds the only copy of the old text.
+// named like a temporary file: when a save fails at the wrong moment, it
+// holds the only copy of the old text, so it is removed only once a later
+// save has given the name a newer text.
 constexpr std::wstring_view kBackupSuffix = L".old";
 constexpr std::wstring_view kFolderSeparators = L"/\\:";
 // The attributes a replacement takes over from the file it replaces; a
@@ -30,7 +33,7 @@ constexpr std::wstring_view kFolderSeparators = L"/\\:";
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-WriteResult failure(std::string error) { return WriteResult{false, std::move(error)}; }
+WriteResult failure(FileFault fault, std::string error) { return saveFailure(fault, std::move(error)); }
 
 std::string shownName(const std::wstring& name)
 {
@@ -62,33 +65,79 @@ std::wstring candidateName(const std::wstring& folder, const std::wstring& stem,
     return folder + stem + letters + std::wstring(suffix);
 }
 
-bool isTemporaryName(std::wstring_view entry, std::wstring_view stem)
+bool isLeftoverName(std::wstring_view entry, std::wstring_view stem, std::wstring_view suffix)
 {
-    if (entry.size() != stem.size() + kTempRandomLength + kTempSuffix.size() || !entry.starts_with(stem) ||
-        !entry.ends_with(kTempSuffix)) {
+    if (entry.size() != stem.size() + kTempRandomLength + suffix.size() || !entry.starts_with(stem) ||
+        !entry.ends_with(suffix)) {
         return false;
     }
     return entry.substr(stem.size(), kTempRandomLength).find_first_not_of(kTempRandomAlphabet) ==
            std::wstring_view::npos;
 }
 
-// A running save holds its temporary file open without sharing it, so the
-// system refuses to delete that one; what a killed save left is deleted.
-// Whatever cannot be removed is left alone; this never makes a save fail.
-void removeStaleTemporaries(const std::wstring& folder, const std::wstring& stem)
+// Removes what earlier saves of the target left beside it when they were
+// killed: their temporary files and the old files ReplaceFileW set aside.
+// It runs only once a save has put its own text under the name, so that
+// nothing it removes can hold newer text than the target. A running save
+// holds its temporary file open without sharing it, so the system refuses
+// to delete that one. Whatever cannot be removed is left alone; this never
+// makes a save fail.
+void removeLeftovers(const std::wstring& folder, const std::wstring& stem)
 {
-    WIN32_FIND_DATAW found{};
-    const std::wstring pattern = folder + stem + L"*" + std::wstring(kTempSuffix);
-    const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && isTemporaryName(found.cFileName, stem)) {
-            ::DeleteFileW((folder + found.cFileName).c_str());
+    for (const std::wstring_view suffix : {kTempSuffix, kBackupSuffix}) {
+        WIN32_FIND_DATAW found{};
+        const std::wstring pattern = folder + stem + L"*" + std::wstring(suffix);
+        const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) {
+            continue;
         }
-    } while (::FindNextFileW(search, &found) != 0);
-    ::FindClose(search);
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                isLeftoverName(found.cFileName, stem, suffix)) {
+                ::DeleteFileW((folder + found.cFileName).c_str());
+            }
+        } while (::FindNextFileW(search, &found) != 0);
+        ::FindClose(search);
+    }
+}
+
+// The parts of a file's security descriptor that GetFileSecurityW gives
+// for `what`, or nothing when they cannot be read.
+std::optional<std::vector<unsigned char>> securityOf(const std::wstring& path, SECURITY_INFORMATION what)
+{
+    DWORD needed = 0;
+    ::GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed);
+    if (needed == 0) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> descriptor(needed);
+    if (::GetFileSecurityW(path.c_str(), what, descriptor.data(), needed, &needed) == 0) {
+        return std::nullopt;
+    }
+    return descriptor;
+}
+
+bool sameOwner(std::vector<unsigned char>& first, std::vector<unsigned char>& second)
+{
+    PSID firstOwner = nullptr;
+    PSID secondOwner = nullptr;
+    BOOL defaulted = FALSE;
+    return ::GetSecurityDescriptorOwner(first.data(), &firstOwner, &defaulted) != 0 &&
+           ::GetSecurityDescriptorOwner(second.data(), &secondOwner, &defaulted) != 0 && firstOwner != nullptr &&
+           secondOwner != nullptr && ::EqualSid(firstOwner, secondOwner) != 0;
+}
+
+// Gives the replacement `temp` the old file's access control list, so that
+// a rename can put it in the old file's place as the same file to everyone
+// who may use it. False when that cannot be done, or when the old file has
+// another owner, which only ReplaceFileW keeps.
+bool carrySecurityOver(const std::wstring& old, const std::wstring& temp)
+{
+    constexpr SECURITY_INFORMATION kOwnerAndAccess = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    std::optional<std::vector<unsigned char>> oldSecurity = securityOf(old, kOwnerAndAccess);
+    std::optional<std::vector<unsigned char>> tempSecurity = securityOf(temp, OWNER_SECURITY_INFORMATION);
+    return oldSecurity && tempSecurity && sameOwner(*oldSecurity, *tempSecurity) &&
+           ::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, oldSecurity->data()) != 0;
 }
 
 // The temporary file is deleted when the save ends, whichever way it ends,
@@ -146,16 +195,16 @@ DWORD flushFile(HANDLE file, const SaveSystemCalls& calls)
     return ok ? ERROR_SUCCESS : ::GetLastError();
 }
 
-// Why an existing target cannot be replaced, or an empty string when it can.
-std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const std::string& shown)
+// Why an existing target cannot be replaced, or nothing when it can.
+std::optional<WriteResult> refusalOfTarget(const std::wstring& path, DWORD attributes, const std::string& shown)
 {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return shown + " is not a regular file";
+        return failure(FileFault::NotAFile, shown + " is not a regular file");
     }
     // The folder may well let a replacement through; the attribute is what
     // the user set to keep the file as it is.
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return shown + " is read-only";
+        return failure(FileFault::ReadOnly, shown + " is read-only");
     }
     // Opening for writing changes nothing, and tells whether the file's ACL
     // lets this user write it and whether it is a file on a disk at all.
@@ -165,14 +214,14 @@ std::string refusalOfTarget(const std::wstring& path, DWORD attributes, const st
     if (!probe.valid()) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED) {
-            return shown + " is read-only";
+            return failure(FileFault::ReadOnly, shown + " is read-only");
         }
-        return "cannot save " + shown + ": " + windowsReason(error);
+        return failure(windowsFault(error), "cannot save " + shown + ": " + windowsReason(error));
     }
     if (::GetFileType(probe.get()) != FILE_TYPE_DISK) {
-        return shown + " is not a regular file";
+        return failure(FileFault::NotAFile, shown + " is not a regular file");
     }
-    return {};
+    return std::nullopt;
 }
 
 // Replaces `path` by the full name of the file it leads to through links.
@@ -213,17 +262,17 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes)
 WriteResult writeProgramFile(const std::string& path, std::string_view bytes, const SaveSystemCalls& calls)
 {
     if (auto refused = zeroByteInName(path)) {
-        return failure(std::move(*refused));
+        return failure(FileFault::BadName, std::move(*refused));
     }
     const std::string shown = printable(path);
     const std::optional<std::wstring> wide = widePath(path);
     if (!wide) {
-        return failure("the file name " + shown + " is not UTF-8");
+        return failure(FileFault::BadName, "the file name " + shown + " is not UTF-8");
     }
     std::wstring target = *wide;
     if (std::size_t last = target.find_last_of(kFolderSeparators);
         last != std::wstring::npos && last + 1 == target.size()) {
-        return failure(shown + " names a folder, not a file");
+        return failure(FileFault::NotAFile, shown + " names a folder, not a file");
     }
     DWORD attributes = ::GetFileAttributesW(target.c_str());
     // A symbolic link stays as it is: the file it leads to is saved. Every
@@ -231,7 +280,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     // that it is one (Wine shows the host's links as plain files).
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         if (const DWORD error = resolveLinks(target); error != ERROR_SUCCESS) {
-            return failure("cannot follow the link " + shown + ": " + windowsReason(error));
+            return failure(windowsFault(error), "cannot follow the link " + shown + ": " + windowsReason(error));
         }
         attributes = ::GetFileAttributesW(target.c_str());
     }
@@ -239,22 +288,21 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     const std::wstring folder = separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
     const std::wstring name = target.substr(folder.size());
     if (name.empty()) {
-        return failure(shown + " names a folder, not a file");
+        return failure(FileFault::NotAFile, shown + " names a folder, not a file");
     }
 
     bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
     if (replacing) {
-        if (std::string refusal = refusalOfTarget(target, attributes, shown); !refusal.empty()) {
-            return failure(std::move(refusal));
+        if (std::optional<WriteResult> refusal = refusalOfTarget(target, attributes, shown)) {
+            return std::move(*refusal);
         }
     } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         // A missing folder is reported by the creation of the temporary file,
         // as on Linux.
-        return failure("cannot save " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot save " + shown + ": " + windowsReason(error));
     }
 
     const std::wstring stem = tempStem(name);
-    removeStaleTemporaries(folder, stem);
 
     // Created without sharing, so that no other save takes it for stale
     // while this one writes it.
@@ -269,21 +317,24 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             temp.set(std::move(candidate));
         } else if (const DWORD error = ::GetLastError();
                    error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            return failure("cannot create a temporary file in " + where + ": " + windowsReason(error));
+            return failure(windowsFault(error),
+                           "cannot create a temporary file in " + where + ": " + windowsReason(error));
         }
     }
     if (created == INVALID_HANDLE_VALUE) {
-        return failure("cannot create a temporary file in " + where + ": " + windowsReason(ERROR_FILE_EXISTS));
+        return failure(FileFault::Failed,
+                       "cannot create a temporary file in " + where + ": " + windowsReason(ERROR_FILE_EXISTS));
     }
     FileHandle file(created);
     if (const DWORD error = writeAll(file.get(), bytes, calls); error != ERROR_SUCCESS) {
-        return failure("cannot write " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
     if (const DWORD error = flushFile(file.get(), calls); error != ERROR_SUCCESS) {
-        return failure("cannot write " + shown + ": " + windowsReason(error));
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
     if (!file.close()) {
-        return failure("cannot write " + shown + ": " + windowsReason(::GetLastError()));
+        const DWORD error = ::GetLastError();
+        return failure(windowsFault(error), "cannot write " + shown + ": " + windowsReason(error));
     }
 
     if (!replacing) {
@@ -291,21 +342,37 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         // returns. Without MOVEFILE_REPLACE_EXISTING, a file that appeared
         // under the name meanwhile is never overwritten unseen.
         if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
-            return failure("cannot replace " + shown + ": " + windowsReason(::GetLastError()));
+            const DWORD error = ::GetLastError();
+            return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
         }
         temp.keep();
-        return WriteResult{true, {}};
+        removeLeftovers(folder, stem);
+        return WriteResult{true, {}, FileFault::None};
     }
 
-    // ReplaceFileW carries the old file's attributes over; Wine does not,
-    // and giving them first makes no difference where it does.
+    // The replacement takes the old file's attributes and access control
+    // list first, and then its name in one rename: at every moment the name
+    // holds the whole old or the whole new text, whenever the save is killed.
     if (const DWORD kept = attributes & kKeptAttributes; kept != 0) {
         ::SetFileAttributesW(temp.path().c_str(), kept);
     }
+    if (carrySecurityOver(target, temp.path())) {
+        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
+            0) {
+            const DWORD error = ::GetLastError();
+            return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
+        }
+        temp.keep();
+        removeLeftovers(folder, stem);
+        return WriteResult{true, {}, FileFault::None};
+    }
 
-    // With a backup name, every failure of ReplaceFileW leaves the old
-    // content under a name: its own, or the backup's when the new file could
-    // not take the name after the old one had left it.
+    // A file of another owner, or whose security could not be read or
+    // given, is replaced by ReplaceFileW, which keeps all of that itself but
+    // moves the old file aside before the new one takes its name. With a
+    // backup name, every failure of ReplaceFileW leaves the old content
+    // under a name: its own, or the backup's when the new file could not take
+    // the name after the old one had left it.
     const std::wstring backup = candidateName(folder, stem, kBackupSuffix);
     if (::ReplaceFileW(target.c_str(), temp.path().c_str(), backup.c_str(), 0, nullptr, nullptr) == 0) {
         const DWORD error = ::GetLastError();
@@ -315,13 +382,14 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
             message += "; the old content is kept in " + shownName(backup) + ": " +
                        windowsReason(::GetLastError());
         }
-        return failure(std::move(message));
+        return failure(windowsFault(error), std::move(message));
     }
     temp.keep();
     // The save has succeeded by then, whether or not the old file can be
     // deleted.
     ::DeleteFileW(backup.c_str());
-    return WriteResult{true, {}};
+    removeLeftovers(folder, stem);
+    return WriteResult{true, {}, FileFault::None};
 }
 
 }  // namespace tavlo::text

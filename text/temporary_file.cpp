@@ -117,6 +117,9 @@ TemporaryFile::~TemporaryFile()
     if (fd_ >= 0) {
         ::close(fd_);
     }
+    if (lockHolder_ >= 0) {
+        ::close(lockHolder_);
+    }
 }
 
 int TemporaryFile::create(const std::string& prefix, const std::string& name, mode_t mode, bool allowUnnamed,
@@ -189,6 +192,9 @@ int TemporaryFile::giveName()
 
 int TemporaryFile::close()
 {
+    // The duplicate shares the open file, and so its lock, which goes only
+    // with the last descriptor of it.
+    lockHolder_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     const int result = ::close(fd_);
     fd_ = -1;
     return result == 0 ? 0 : errno;

@@ -38,7 +38,11 @@ public:
     bool unnamed() const { return unnamed_; }
     const std::string& path() const { return path_; }
 
-    // Returns 0 or the error number of the close.
+    // Closes the file, so that a file system that reports a failed
+    // write-back only at close reports it now. The lock stays, held by a
+    // second descriptor, until the file is renamed or removed: until then
+    // another save's sweep must still see it as in use. Returns 0 or the
+    // error number of the close.
     int close();
 
     // The file has been renamed onto the target: it is no longer ours to remove.
@@ -49,6 +53,7 @@ private:
     std::string folder_;
     std::string path_;
     int fd_ = -1;
+    int lockHolder_ = -1;
     bool unnamed_ = false;
 };
 

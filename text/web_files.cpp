@@ -79,7 +79,9 @@ EM_ASYNC_JS(char*, tavlo_save_chosen_file, (const char* path, const char* data, 
                 } catch (ignored) {
                 }
             }
-            return keep(String(e && e.message ? e.message : e));
+            // The kind of error leads the reason, so that the save can tell
+            // the user what it means.
+            return keep((e && e.name ? e.name + ": " : "") + String(e && e.message ? e.message : e));
         }
     }
     const name = entry.download !== undefined ? entry.download : entry.file.name;

@@ -31,7 +31,8 @@ struct ChosenRead {
 // Suspends the program (Asyncify) until the browser has read the file.
 ChosenRead readChosenFile(const std::string& path, std::size_t limit);
 
-// The browser's reason when the save failed; nothing when it succeeded.
+// The browser's reason when the save failed, led by the name of the error
+// the browser raised ("NotFoundError: ..."); nothing when it succeeded.
 std::optional<std::string> saveChosenFile(const std::string& path, std::string_view bytes);
 
 }  // namespace tavlo::text::web

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "program_file.h"
+
 namespace tavlo::text {
 
 // The name the wide-character calls take for the UTF-8 `path`, or nothing
@@ -34,5 +36,8 @@ private:
 // where the cause is the same ("No such file or directory"), so that a
 // message reads alike on both; Windows' own causes get words of their own.
 std::string windowsReason(DWORD error);
+
+// The kind of cause the system error `error` names.
+FileFault windowsFault(DWORD error);
 
 }  // namespace tavlo::text

@@ -116,13 +116,16 @@ TEST_F(FileCommandsTest, OpenHonoursTheSizeLimitAndEndsTheTextAtAZeroByte)
     finish();
 }
 
-TEST_F(FileCommandsTest, OpeningAPipeStopsSilentlyAtOnce)
+TEST_F(FileCommandsTest, OpeningAPipeIsRefusedAtOnceWithABoxSayingWhy)
 {
     // A pipe nobody writes to would keep a blocking open waiting for ever.
     shell_->window().setEditorBytes("lod");
     const fs::path fifo = dir_ / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     answerFileDialog(kOpenTitle, fifo);
+    expectBox(QString::fromStdString(fifo.string()) +
+                  QStringLiteral("\n通常のファイルではありません（フォルダー、パイプ、デバイスなど）。"),
+              QStringLiteral("ファイルオープンエラー"));
     const auto start = std::chrono::steady_clock::now();
     shell_->command(menu::kOpen);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -210,8 +213,9 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
         auto* box = qobject_cast<QMessageBox*>(widget);
         box->button(QMessageBox::Yes)->click();
     });
-    expectBox(QString::fromStdString(readOnly.string()), QStringLiteral("ファイルクローズエラー"));
-    // The box names the file only; the reason goes to standard error.
+    expectBox(QString::fromStdString(readOnly.string()) + QStringLiteral("\n読み取り専用のため書き込めません。"),
+              QStringLiteral("ファイルクローズエラー"));
+    // The box names the file and the cause; the details go to standard error.
     ::testing::internal::CaptureStderr();
     shell_->command(menu::kSaveAs);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + readOnly.string() + " is read-only\n"),
@@ -227,7 +231,8 @@ TEST_F(FileCommandsTest, AFailedSaveShowsThePathAndChangesNothing)
     answerFileDialog(kSaveTitle, path);
     shell_->command(menu::kSaveAs);
     fs::remove_all(folder);
-    expectBox(QString::fromStdString(path.string()), QStringLiteral("ファイルクローズエラー"));
+    expectBox(QString::fromStdString(path.string()) + QStringLiteral("\nファイルまたはフォルダーが見つかりません。"),
+              QStringLiteral("ファイルクローズエラー"));
     ::testing::internal::CaptureStderr();
     shell_->command(menu::kOverwriteSave);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(": No such file or directory\n"), std::string::npos);

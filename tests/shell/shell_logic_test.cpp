@@ -167,23 +167,28 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
     const fs::path pipe = dir_ / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 #endif
+    fs::create_directory(dir_ / "folder");
+    const std::string notFound = "ファイルまたはフォルダーが見つかりません。";
+    const std::string notAFile = "通常のファイルではありません（フォルダー、パイプ、デバイスなど）。";
     const struct {
         const char* name;
-        std::string bytes;   // written to `name` unless it is "pipe" or "missing"
+        std::string bytes;   // written to `name` unless it is "pipe", "folder" or "missing"
         std::string loaded;  // what the editor holds afterwards
         bool opened;         // the file became the current one
-        bool tooLarge;       // the box says so
+        bool tooLarge;       // the size box says so
+        std::string why;     // the cause the box of a file that cannot be read gives
     } cases[] = {
         {"prog1.txt", "loda 0003\r\nadd 0004\nhalt\r\n\x83\x76\x83\x8d\r\n5\n7",
-         "loda 0003\r\nadd 0004\nhalt\r\n\x83\x76\x83\x8d\r\n5\n7", true, false},
-        {"exact", std::string(9998, 'x'), std::string(9998, 'x'), true, false},
-        {"zero", std::string("lod\0after", 9), "lod", true, false},
-        {"empty", "", "", true, false},
-        {"big", std::string(9999, 'y'), "before", false, true},
+         "loda 0003\r\nadd 0004\nhalt\r\n\x83\x76\x83\x8d\r\n5\n7", true, false, ""},
+        {"exact", std::string(9998, 'x'), std::string(9998, 'x'), true, false, ""},
+        {"zero", std::string("lod\0after", 9), "lod", true, false, ""},
+        {"empty", "", "", true, false, ""},
+        {"big", std::string(9999, 'y'), "before", false, true, ""},
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-        {"pipe", "", "before", false, false},
+        {"pipe", "", "before", false, false, notAFile},
 #endif
-        {"missing", "", "before", false, false},
+        {"folder", "", "before", false, false, notAFile},
+        {"missing", "", "before", false, false, notFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +198,9 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
         shell_->window().show();
         shell_->window().setEditorBytes("before");
         const std::string name = c.name;
-        const fs::path path = name == "pipe" || name == "missing" ? dir_ / name : write(name, c.bytes);
-        if (c.tooLarge) {
+        const bool made = name == "pipe" || name == "folder" || name == "missing";
+        const fs::path path = made ? dir_ / name : write(name, c.bytes);
+        if (c.tooLarge || !c.why.empty()) {
             fake::chooseFile(FileDialogKind::Open, path.string());
             fake::dismissMessageBox();
             window().choose(menu::kOpen);
@@ -204,9 +210,14 @@ TEST_F(ShellLogicTest, OpenLoadsWhatTheFileHoldsOrRefusesIt)
         EXPECT_EQ(shell_->window().editorBytes(), c.loaded);
         EXPECT_EQ(window().title, c.opened ? kTitle + " - " + name : kTitle);
         EXPECT_EQ(shell_->currentPath(), c.opened ? path.string() : "");
-        const std::vector<fake::MessageBoxRecord> tooLarge{
-            {"main", "ファイルサイズが大きすぎます", "最大サイズをオーバーしました。"}};
-        EXPECT_EQ(fake::messageBoxes(), c.tooLarge ? tooLarge : std::vector<fake::MessageBoxRecord>());
+        std::vector<fake::MessageBoxRecord> boxes;
+        if (c.tooLarge) {
+            boxes.push_back({"main", "ファイルサイズが大きすぎます", "最大サイズをオーバーしました。"});
+        } else if (!c.why.empty()) {
+            // The path as the dialog gave it, the cause below it.
+            boxes.push_back({"main", path.string() + "\n" + c.why, "ファイルオープンエラー"});
+        }
+        EXPECT_EQ(fake::messageBoxes(), boxes);
     }
 }
 
@@ -269,11 +280,9 @@ TEST_F(ShellLogicTest, AFailedSaveShowsThePathAndChangesNothing)
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fake::chooseFile(FileDialogKind::Save, readOnly.string());
     fake::dismissMessageBox();
-    // The box names the file only; the reason goes to standard error.
+    // The box names the file and the cause; the details go to standard error.
     ::testing::internal::CaptureStderr();
     window().choose(menu::kSaveAs);
-    // Messages quote a name with its backslashes doubled, as every name on
-    // Windows has them.
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("tavlo: " + text::printable(readOnly.string()) +
                                                             " is read-only\n"),
               std::string::npos);
@@ -296,10 +305,11 @@ TEST_F(ShellLogicTest, AFailedSaveShowsThePathAndChangesNothing)
     EXPECT_EQ(window().title, kTitle + " - prog.txt");
 
     const std::string caption = "ファイルクローズエラー";
-    EXPECT_EQ(fake::messageBoxes(), std::vector<fake::MessageBoxRecord>({
-                                        {"main", readOnly.string(), caption},
-                                        {"main", path.string(), caption},
-                                    }));
+    EXPECT_EQ(fake::messageBoxes(),
+              std::vector<fake::MessageBoxRecord>({
+                  {"main", readOnly.string() + "\n読み取り専用のため書き込めません。", caption},
+                  {"main", path.string() + "\nファイルまたはフォルダーが見つかりません。", caption},
+              }));
 }
 
 }  // namespace

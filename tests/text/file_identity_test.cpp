@@ -323,6 +323,49 @@ TEST_F(SaveKeepsTheFile, FullDiskWhileWritingInPlaceKeepsTheOldText)
     EXPECT_EQ(readRaw(other), patternBytes(9998));
 }
 
+// A folder that everybody may write and only owners clear, such as /tmp, in
+// which another user may plant a link under the name the learner saves to,
+// leading to a file of the learner's own. The save follows a link there as
+// the kernel would follow it for the learner: only the learner's own link or
+// the folder owner's.
+TEST_F(SaveKeepsTheFile, LinksInAStickyFolderForEverybodyAreFollowedOnlyAsTheKernelWould)
+{
+    if (!isRoot()) {
+        GTEST_SKIP() << "planting links as other users needs root";
+    }
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder for everybody", 01777, kTeacher, false},
+        {"the learner's own link there", 01777, kLearner, true},
+        {"the folder owner's link there", 01777, 0, true},
+        {"another user's link in a folder without the sticky bit", 0777, kTeacher, true},
+        {"another user's link in a sticky folder only its owner writes", 01755, kTeacher, true},
+    };
+    const std::string home = path("home");
+    makeFolder(home, 0755);
+    const std::string dotfile = home + "/.profile";
+    const std::string saved = "halt\r\n";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shared = path("shared-" + std::to_string(n++));
+        makeFolder(shared, c.folderMode, 0, 0);
+        const std::string link = shared + "/p.txt";
+        ASSERT_EQ(::symlink(dotfile.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+        makeFile(dotfile, "export PATH\n", 0644);
+
+        EXPECT_EQ(saveAsLearner(link, saved), c.followed);
+        EXPECT_EQ(readRaw(dotfile), c.followed ? saved : "export PATH\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
 struct InPlaceFault {
     const char* what;
     int fallocateError;  // 0 when the reservation succeeds
@@ -350,8 +393,11 @@ TEST_F(SaveKeepsTheFile, FailureWhileWritingInPlacePutsTheOldTextBack)
             SCOPED_TRACE(std::string(fault.what) + ", " + std::to_string(size) + " bytes");
             int writes = 0;
             SaveSystemCalls calls;
-            calls.fallocate = [&](int fd, off_t offset, off_t length) {
-                return fault.fallocateError != 0 ? fault.fallocateError : ::posix_fallocate(fd, offset, length);
+            calls.fallocate = [&](int fd, int mode, off_t offset, off_t length) {
+                if (fault.fallocateError != 0) {
+                    return fault.fallocateError;
+                }
+                return ::fallocate(fd, mode, offset, length) == 0 ? 0 : errno;
             };
             calls.write = [&](int fd, const void* data, std::size_t n) -> ssize_t {
                 if (++writes == fault.failingWrite) {

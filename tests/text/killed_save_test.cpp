@@ -85,6 +85,33 @@ TEST_F(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostOneTemporary)
     }
 }
 
+// The in-place route reserves the space before it writes. A save killed
+// right after the reservation, before its first write, must find the old
+// text exactly, not followed by the zero bytes a reservation that grows the
+// file leaves.
+TEST_F(KilledSave, InPlaceSaveKilledAfterTheReservationLeavesTheOldTextUnpadded)
+{
+    const std::string target = path("p.txt");
+    const std::string old = patternBytes(1200);
+    writeRaw(target, old);
+    ASSERT_EQ(::link(target.c_str(), path("other.txt").c_str()), 0);
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            SaveSystemCalls calls;
+            // The kill, at the first write.
+            calls.write = [](int, const void*, std::size_t) -> ssize_t { ::_exit(0); };
+            writeProgramFile(target, patternBytes(9998), calls);
+            return 1;
+        },
+        kChildBound);
+    ASSERT_TRUE(outcome.finished);
+    ASSERT_EQ(outcome.exitCode, 0) << "the save never wrote";
+    const std::string now = readRaw(target);
+    EXPECT_EQ(now.size(), old.size());
+    EXPECT_EQ(now.find('\0'), std::string::npos);
+    EXPECT_TRUE(now == old) << "the old text is not whole";
+}
+
 TEST_F(KilledSave, OnlyTheTargetsOwnStaleTemporariesAreRemoved)
 {
     const std::string target = path("p.txt");

@@ -164,8 +164,13 @@ TEST_F(ProgramFileRead, PipesSocketsAndDevicesAreRefusedWithoutWaiting)
         [&] {
             int refused = 0;
             for (const std::string& p : paths) {
+                // Each for what it is, the socket too, which cannot be opened
+                // at all ("No such device or address").
                 const ReadResult r = readProgramFile(p);
-                refused += r.status == ReadStatus::CannotOpen && r.bytes.empty() && !r.error.empty() ? 1 : 0;
+                refused += r.status == ReadStatus::CannotOpen && r.bytes.empty() && r.fault == FileFault::NotAFile &&
+                                   r.error == p + " is not a regular file"
+                               ? 1
+                               : 0;
             }
             return refused;
         },
@@ -173,7 +178,7 @@ TEST_F(ProgramFileRead, PipesSocketsAndDevicesAreRefusedWithoutWaiting)
     ::close(writer);
     ::close(listener);
     ASSERT_TRUE(outcome.finished) << "a read still waited after " << kReadBound.count() << " s";
-    EXPECT_EQ(outcome.exitCode, static_cast<int>(paths.size())) << "not every one was refused";
+    EXPECT_EQ(outcome.exitCode, static_cast<int>(paths.size())) << "not every one was refused as no regular file";
     EXPECT_LT(outcome.elapsed, std::chrono::seconds(1));
 }
 

@@ -145,6 +145,10 @@ TEST_F(WindowsProgramFile, FailingWritesAndFlushesKeepTheOldFile)
 {
     const fs::path path = folder_ / "p.txt";
     const std::string old = "loda 0001\r\nhalt\r\n";
+    // An old file a killed save set aside may hold the only copy of a text;
+    // a failed save removes nothing.
+    const fs::path setAside = folder_ / ".p.txt-abcd1234.old";
+    writeRaw(setAside, "older");
     for (const bool failFlush : {false, true}) {
         writeRaw(path, old);
         SaveSystemCalls calls;
@@ -169,7 +173,8 @@ TEST_F(WindowsProgramFile, FailingWritesAndFlushesKeepTheOldFile)
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(contains(result.error, "cannot write")) << result.error;
         EXPECT_EQ(readRaw(path), old);
-        EXPECT_EQ(entries(), 1U);
+        EXPECT_EQ(readRaw(setAside), "older");
+        EXPECT_EQ(entries(), 2U);
     }
 }
 
@@ -178,14 +183,17 @@ TEST_F(WindowsProgramFile, ReplacedFileKeepsItsAttributesAndStaleTemporariesGo)
     const fs::path path = folder_ / "p.txt";
     writeRaw(path, "old");
     ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    // What a killed save leaves; a name that only looks alike stays.
+    // What killed saves leave, a new file and an old one set aside; a name
+    // that only looks alike stays.
     writeRaw(folder_ / ".p.txt-abcd1234.tmp", "stale");
+    writeRaw(folder_ / ".p.txt-0000zzzz.old", "older");
     writeRaw(folder_ / ".p.txt-other.tmp", "not ours");
     const WriteResult saved = writeProgramFile(utf8(path), "new");
     ASSERT_TRUE(saved.ok) << saved.error;
     EXPECT_EQ(readRaw(path), "new");
     EXPECT_NE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0U);
     EXPECT_FALSE(fs::exists(folder_ / ".p.txt-abcd1234.tmp"));
+    EXPECT_FALSE(fs::exists(folder_ / ".p.txt-0000zzzz.old"));
     EXPECT_TRUE(fs::exists(folder_ / ".p.txt-other.tmp"));
     EXPECT_EQ(entries(), 2U);
 }

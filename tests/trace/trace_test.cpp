@@ -261,11 +261,12 @@ TEST_F(TraceTool, AGetAnswerOfAnyLengthCostsNoMemory)
 
 TEST_F(TraceTool, ControlCharactersInNamesAreEscaped)
 {
-    const std::string name = (dir_ / "two\nlines\tand\x1b[1mbold").string();
+    // U+009B, a C1 control, starts an escape sequence as ESC [ does.
+    const std::string name = (dir_ / "two\nlines\tand\x1b[1mbold\xc2\x9b" "7m").string();
     const TraceRun missing = run(quoted(name));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(isOneLine(missing.err)) << missing.err;
-    EXPECT_NE(missing.err.find("two\\nlines\\tand\\x1b[1mbold"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("two\\nlines\\tand\\x1b[1mbold\\xc2\\x9b7m"), std::string::npos) << missing.err;
     const TraceRun option = run(quoted("--bad\noption"));
     EXPECT_TRUE(isOneLine(option.err)) << option.err;
     EXPECT_NE(option.err.find("'--bad\\noption'"), std::string::npos) << option.err;

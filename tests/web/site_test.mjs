@@ -218,8 +218,14 @@ async function theLimitAndAFailedSave(page) {
   await removeStored(page, "class", {recursive: true});
   await page.click(overwrite[0], overwrite[1]);
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") !== null", 5000, "the save box");
-  same(await box(), ["ファイルクローズエラー", "gone.txt (2)"],
-       "a failed save names the file, a second file of the same name numbered");
+  // Chromium reports the missing folder as not found, or, now and then, as a
+  // file it may not modify, which names no cause of its own.
+  const failed = await box();
+  check(failed !== null && failed[0] === "ファイルクローズエラー" &&
+        ["gone.txt (2)\nファイルまたはフォルダーが見つかりません。",
+         "gone.txt (2)\n読み書きの途中でエラーが発生しました。"].includes(failed[1]),
+        "a failed save names the file, a second file of the same name numbered, and says why: " +
+        JSON.stringify(failed));
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
   check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");

@@ -137,6 +137,91 @@ TEST_F(AppTest, OpenRefusesAFileTooLargeWithABoxOverTheWindow)
     EXPECT_EQ(textOf(mainWindow()), "Tavlo Type RZ-7");
 }
 
+// The width of `window`'s caption text in the system's caption font.
+int captionTextWidth(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    std::wstring caption(256, L'\0');
+    caption.resize(static_cast<std::size_t>(GetWindowTextW(window, caption.data(), 256)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+// A file another program holds without sharing can be neither opened nor
+// saved: each time a box owned by the window names the file as typed, with
+// its single backslashes, and says why below it, under the whole caption.
+TEST_F(AppTest, AFileHeldByAnotherProgramGetsABoxSayingSo)
+{
+    Folder folder;
+    const std::wstring path = folder.file(L"held.txt");
+    const std::string shownPath = text::toUtf8(std::u16string(path.begin(), path.end()));
+    shell_->window().setEditorBytes("halt");
+    FileDialogSeen seen;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    command(resources::menu::kSaveAs);
+    ASSERT_EQ(readBytes(path), "halt");
+
+    const HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct BoxSeen {
+        std::string caption;
+        std::string text;
+        HWND owner = nullptr;
+        bool captionFits = false;
+    };
+    const auto answerBox = [this](BoxSeen& box) {
+        driver_.whenDialog([&box](HWND window) {
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            const int needs =
+                captionTextWidth(window) + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXDLGFRAME);
+            box = {textOf(window), textOf(GetDlgItem(window, 0xFFFF)), GetWindow(window, GW_OWNER),
+                   outer.right - outer.left >= needs};
+            postClick(window, IDOK);
+        });
+    };
+    BoxSeen opened;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    answerBox(opened);
+    shell_->window().setEditorBytes("inc a");
+    command(resources::menu::kOpen);
+    BoxSeen saved;
+    answerBox(saved);
+    command(resources::menu::kOverwriteSave);
+    // Save As shows its box right after the file dialog has closed, while
+    // the main window is being activated again.
+    BoxSeen savedAs;
+    driver_.whenDialog([&](HWND dialog) { choose(dialog, path, seen); });
+    driver_.whenDialog([](HWND question) { postClick(question, IDYES); });
+    answerBox(savedAs);
+    command(resources::menu::kSaveAs);
+    CloseHandle(held);
+
+    EXPECT_EQ(opened.caption, "ファイルオープンエラー");
+    EXPECT_EQ(opened.text, shownPath + "\nほかのプログラムが使用中です。");
+    EXPECT_EQ(opened.owner, mainWindow());
+    EXPECT_EQ(shell_->window().editorBytes(), "inc a");
+    EXPECT_EQ(saved.caption, "ファイルクローズエラー");
+    EXPECT_EQ(saved.text, shownPath + "\nほかのプログラムが使用中です。");
+    EXPECT_EQ(saved.owner, mainWindow());
+    EXPECT_EQ(savedAs.caption, "ファイルクローズエラー");
+    EXPECT_EQ(savedAs.text, saved.text);
+    for (const BoxSeen* box : {&opened, &saved, &savedAs}) {
+        EXPECT_TRUE(box->captionFits) << box->caption;
+    }
+    EXPECT_EQ(readBytes(path), "halt");
+}
+
 TEST_F(AppTest, CancelledOpenChangesNothing)
 {
     shell_->window().setEditorBytes("halt");
