@@ -2,7 +2,7 @@
 """Makes the guide's page set, which every build ships, from its source:
 
     build_guide.py --source docs/ja --images docs/images --output DIR
-                   --version X.Y.Z [--font-url URL]
+                   --version X.Y.Z [--font-url URL] [--list FILE]
 
 Every page of the source (*.html) is written to DIR with the version filled
 in (@TAVLO_VERSION@), its comments left out and its table of contents
@@ -10,7 +10,8 @@ in (@TAVLO_VERSION@), its comments left out and its table of contents
 and every picture a page shows is copied from the images folder into
 DIR/images. With --font-url the style sheet names that font file first, as
 the site does with the font it already ships; without, the pages use the
-system's Japanese fonts.
+system's Japanese fonts. With --list, FILE gets the set's files, one path
+relative to DIR a line, for the site's service worker to keep.
 
 A heading without an id, a picture that is not there, or a page that names
 a file the set does not have stops the build: what ships must resolve.
@@ -105,6 +106,9 @@ def build(args):
                  ":root {\n  --guide-font: TavloGuide;\n}\n") + style
     with open(os.path.join(args.output, STYLE_SHEET), "w", encoding="utf-8") as f:
         f.write(style)
+    if args.list:
+        with open(args.list, "w", encoding="utf-8") as f:
+            f.writelines(f"{name}\n" for name in sorted(shipped))
     # The pages last: they are what the build waits for.
     for name, page in written.items():
         with open(os.path.join(args.output, name), "w", encoding="utf-8") as f:
@@ -118,6 +122,7 @@ def main():
     parser.add_argument("--output", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--font-url")
+    parser.add_argument("--list")
     args = parser.parse_args()
     try:
         build(args)

@@ -675,12 +675,30 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
   }
 }
 
+// Every file of the site by its path on the server, the worker's own left
+// out (the browser keeps that itself), with the folder's address "/" that
+// serves index.html.
+function siteFiles(folder = site, prefix = "/") {
+  const files = prefix === "/" ? ["/"] : [];
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
+    if (entry.isDirectory()) {
+      files.push(...siteFiles(join(folder, entry.name), prefix + entry.name + "/"));
+    } else if (prefix + entry.name !== "/service-worker.js") {
+      files.push(prefix + entry.name);
+    }
+  }
+  return files.sort();
+}
+
 // Once loaded, the page opens again with the server gone: the service
-// worker answers from its copy of every file.
+// worker answers from its copy of every file, the guide's among them.
 async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
+  const files = siteFiles();
+  check(files.includes("/guide/index.html") && files.some((f) => f.startsWith("/guide/images/")),
+        "the site holds the guide with its pictures");
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
     const cache = await caches.open("tavlo-site-v1");
-    return (await cache.keys()).length >= 8;
+    return (await cache.keys()).length >= ${files.length};
   })`, 10000, "the service worker's copy of the site");
   // The copy holds the site's files and nothing else: not a file asked for
   // with a query, nor another page of the same server.
@@ -695,15 +713,14 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
     const cache = await caches.open("tavlo-site-v1");
     const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
     for (const until = Date.now() + 1000; Date.now() < until;) {
-      if ((await kept()).length > 8) {
+      if ((await kept()).length > ${files.length}) {
         break;
       }
       await new Promise((r) => setTimeout(r, 20));
     }
     return kept();
   })()`);
-  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/tavlo.css",
-              "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
+  same(kept, files, "the offline copy keeps the site's own files only, every one of them");
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
@@ -716,6 +733,12 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog offline");
   check(true, "without the server the page opens again and runs a program");
+  const guide = await browser.newPage();
+  await guide.open(origin + "/guide/index.html");
+  await guide.waitFor("document.readyState === 'complete' && document.querySelector('h1') !== null && " +
+                      "Array.from(document.images).every((i) => i.complete && i.naturalWidth > 0)", 10000,
+                      "the guide without the server");
+  check(true, "without the server the guide opens with its pictures");
 }
 
 const {server, origin} = await serve([site]);
