@@ -46,6 +46,13 @@ public:
                 handler_.editorViewChanged();
             }
             break;
+        case web::EventKind::Key:
+            // The page decided already whether the browser sees the key.
+            if (event.id >= static_cast<int>(Key::F1) && event.id <= static_cast<int>(Key::Digit0)) {
+                const auto modifiers = static_cast<Modifiers>(event.a & (kShift | kCtrl));
+                handler_.keyPressed(KeyPress{static_cast<Key>(event.id), modifiers});
+            }
+            break;
         case web::EventKind::Dismiss:
             break;
         }

@@ -6,6 +6,7 @@
 #include "main_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "accessible_names.h"
@@ -64,6 +65,38 @@ int windowDpi(HWND window)
 {
     static const auto dpiForWindow = user32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
     return dpiForWindow != nullptr ? static_cast<int>(dpiForWindow(window)) : screenDpi();
+}
+
+bool held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The key as the interface names it, or nothing for a key it has no name
+// for. Keys held with Alt belong to the menu bar. The system names the key
+// that bears "+" on every layout VK_OEM_PLUS, and the one with "-"
+// VK_OEM_MINUS.
+std::optional<KeyPress> namedKey(WPARAM key)
+{
+    if (held(VK_MENU)) {
+        return std::nullopt;
+    }
+    Modifiers modifiers = kNoModifiers;
+    if (held(VK_SHIFT)) {
+        modifiers |= kShift;
+    }
+    if (held(VK_CONTROL)) {
+        modifiers |= kCtrl;
+    }
+    if (key >= VK_F1 && key <= VK_F12) {
+        return KeyPress{static_cast<Key>(static_cast<int>(Key::F1) + static_cast<int>(key - VK_F1)), modifiers};
+    }
+    switch (key) {
+    case VK_OEM_PLUS:
+    case VK_ADD: return KeyPress{Key::Plus, modifiers};
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT: return KeyPress{Key::Minus, modifiers};
+    case '0':
+    case VK_NUMPAD0: return KeyPress{Key::Digit0, modifiers};
+    default: return std::nullopt;
+    }
 }
 
 HMENU menuFrom(const resources::MenuTemplate& menuTemplate)
@@ -216,6 +249,14 @@ public:
                 return 0;
             }
             break;
+        // A key pressed while the window itself holds the focus, and one
+        // the editor had no use for.
+        case WM_KEYDOWN:
+            if (takeKey(wParam)) {
+                return 0;
+            }
+            break;
+        case win32::kUnusedKeyMessage: return takeKey(wParam) ? 1 : 0;
         case WM_DRAWITEM:
             if (static_cast<int>(wParam) == setup_.gutterId) {
                 drawGutter(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -235,6 +276,12 @@ public:
     }
 
 private:
+    bool takeKey(WPARAM key)
+    {
+        const std::optional<KeyPress> press = namedKey(key);
+        return press && handler_.keyPressed(*press);
+    }
+
     // The rows right-aligned, the first at the height of the editor's first
     // visible row, each as high as an editor line, clipped to the panel.
     void drawGutter(const DRAWITEMSTRUCT& item) const

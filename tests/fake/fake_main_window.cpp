@@ -79,6 +79,13 @@ void MainWindowWidget::scrollTo(int firstLine)
     handler.editorViewChanged();
 }
 
+bool MainWindowWidget::press(KeyPress key)
+{
+    write("user presses key " + std::to_string(static_cast<int>(key.key)) + " with modifiers " +
+          std::to_string(key.modifiers));
+    return handler.keyPressed(key);
+}
+
 MainWindow::MainWindow(const MainWindowSetup& setup, MainWindowHandler& handler)
     : widget_(std::make_unique<MainWindowWidget>(setup, handler))
 {

@@ -136,10 +136,13 @@ public:
 
     void show();
     // What the user does: resizes the window so that its client area has
-    // this size, chooses a command from the menu bar, scrolls the editor.
+    // this size, chooses a command from the menu bar, scrolls the editor,
+    // presses a key neither the menu bar nor the editor takes (the answer
+    // is the handler's).
     void resize(int clientWidth, int clientHeight);
     void choose(int commandId);
     void scrollTo(int firstLine);
+    bool press(KeyPress key);
 
     MainWindowHandler& handler;
 

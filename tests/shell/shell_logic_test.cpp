@@ -302,5 +302,41 @@ TEST_F(ShellLogicTest, AFailedSaveShowsThePathAndChangesNothing)
                                     }));
 }
 
+// The zoom keys walk the steps and stop at either end; keys the shell has
+// no use for are handed back, so that the system's own handling sees them.
+TEST_F(ShellLogicTest, ZoomKeysWalkTheStepsAndOtherKeysAreHandedBack)
+{
+    using platform::Key;
+    using platform::KeyPress;
+    using platform::kCtrl;
+    using platform::kShift;
+    const KeyPress in{Key::Plus, kCtrl};
+    const KeyPress shiftedIn{Key::Plus, kCtrl | kShift};
+    const KeyPress out{Key::Minus, kCtrl};
+    const KeyPress normal{Key::Digit0, kCtrl};
+
+    EXPECT_TRUE(window().press(in));
+    EXPECT_EQ(shell_->zoom(), 125);
+    // A "+" typed with Shift, as most layouts have it, is the same key.
+    EXPECT_TRUE(window().press(shiftedIn));
+    EXPECT_EQ(shell_->zoom(), 150);
+    for (int i = 0; i < 8; ++i) {
+        window().press(in);
+    }
+    EXPECT_EQ(shell_->zoom(), 300);
+    EXPECT_TRUE(window().press(out));
+    EXPECT_EQ(shell_->zoom(), 250);
+    EXPECT_TRUE(window().press(normal));
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_TRUE(window().press(out));
+    EXPECT_EQ(shell_->zoom(), 100);
+
+    for (const KeyPress unused : {KeyPress{Key::Plus, platform::kNoModifiers}, KeyPress{Key::Digit0, kShift},
+                                  KeyPress{Key::Minus, kCtrl | kShift}, KeyPress{Key::F2, platform::kNoModifiers}}) {
+        EXPECT_FALSE(window().press(unused)) << static_cast<int>(unused.key);
+    }
+    EXPECT_EQ(shell_->zoom(), 100);
+}
+
 }  // namespace
 }  // namespace tavlo

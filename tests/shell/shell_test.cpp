@@ -96,6 +96,31 @@ TEST_F(ShellTest, MenuCommandsDispatchByIdAndOthersDoNothing)
                                    "保存先を選択して下さい。", "保存先を選択して下さい。", "プログラム実行"}));
 }
 
+// The zoom keys reach the shell from the editor, which has no use for them,
+// and from the window itself; the same keys without Ctrl type as before.
+TEST_F(ShellTest, ZoomKeysReachTheShellFromTheEditorAndTheWindow)
+{
+    QPlainTextEdit* edit = editor();
+    QTest::keyClick(edit, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shell_->zoom(), 125);
+    // A US layout's "+" key, unshifted.
+    QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(shell_->zoom(), 150);
+    QTest::keyClick(edit, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(shell_->zoom(), 125);
+    QTest::keyClick(mainWindow()->centralWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(shell_->zoom(), 150);
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "");
+
+    // A Japanese layout's Shift with "-" types "=", which is no plus.
+    QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(edit, "+-0=");
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "+-0=");
+}
+
 TEST_F(ShellTest, RunStepsTheEditorsProgramAndLeavesTheEditorAlone)
 {
     const std::string program = "loda 0003\r\nstra 0004\r\nhalt\r\n5\r\n7";

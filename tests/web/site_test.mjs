@@ -19,6 +19,7 @@ import { launch, serve } from "./browser.mjs";
 const [site, trace, shots] = process.argv.slice(2);
 const TITLE = "Tavlo Type RZ-7";
 const ALT = 1;
+const CTRL = 2;
 let failures = 0;
 
 function check(ok, what) {
@@ -407,6 +408,26 @@ async function aFailedStepShowsTheMessage(page) {
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
 }
 
+// The page takes the function keys it reports from the browser, and leaves
+// the browser the page's zoom keys, which type nothing in the editor.
+async function theBrowserKeepsItsZoomKeys(page) {
+  await page.evaluate(`(function () {
+    window.tavloKeysSeen = [];
+    window.addEventListener("keydown", function (e) { window.tavloKeysSeen.push(e.key + " " + e.defaultPrevented); });
+  })()`);
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  const before = await page.evaluate("document.querySelector('.tavlo-editor').value");
+  await page.key("=", "Equal", 187, CTRL);
+  await page.key("-", "Minus", 189, CTRL);
+  await page.key("0", "Digit0", 48, CTRL);
+  await page.key("F2", "F2", 113);
+  same(await page.evaluate("window.tavloKeysSeen"), ["= false", "- false", "0 false", "F2 true"],
+       "the zoom keys stay the browser's; F2 is the page's");
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), before,
+       "the zoom keys type nothing in the editor");
+}
+
 // An input method's composition goes to the model when it is committed: a
 // commit CP932 can hold goes in whole, one it cannot hold is refused whole.
 async function anInputMethodCommitsWholeOrNotAtAll(page) {
@@ -756,6 +777,7 @@ try {
     writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
   }
   await aFailedStepShowsTheMessage(running);
+  await theBrowserKeepsItsZoomKeys(running);
   await anInputMethodCommitsWholeOrNotAtAll(running);
   await aDragWithinTheEditorMovesTheText(running);
   await theGutterFollowsEveryScroll(running);

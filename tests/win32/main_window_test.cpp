@@ -184,6 +184,39 @@ TEST_F(AppTest, AltArrowsAndEnterChooseRunFromTheMenuBar)
     EXPECT_TRUE(WindowDriver::pumpUntil([&] { return GetFocus() == editor(); }));
 }
 
+// The zoom keys reach the shell from the editor, which has no use for them,
+// and from the window itself; Ctrl is held as the key state says, since
+// the keys are read with it. Without Ctrl, "0" types as before.
+TEST_F(AppTest, ZoomKeysReachTheShellFromTheEditorAndTheWindow)
+{
+    // The pump's TranslateMessage makes the key's character, as a real
+    // loop does.
+    const auto press = [](HWND target, WPARAM key, bool control) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(state);
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>((1u << 30) | (1u << 31) | 1u));
+        // Once the queue is empty, the key and its character were handled.
+        MSG message;
+        WindowDriver::pumpUntil([&] { return PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) == FALSE; });
+        state[VK_CONTROL] = 0;
+        SetKeyboardState(state);
+    };
+    press(editor(), VK_OEM_PLUS, true);
+    EXPECT_EQ(shell_->zoom(), 125);
+    press(mainWindow(), VK_ADD, true);
+    EXPECT_EQ(shell_->zoom(), 150);
+    press(editor(), VK_SUBTRACT, true);
+    EXPECT_EQ(shell_->zoom(), 125);
+    press(editor(), '0', true);
+    EXPECT_EQ(shell_->zoom(), 100);
+    press(editor(), '0', false);
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "0");
+}
+
 TEST_F(AppTest, CommandsThatAreNoMenuCommandsDoNothing)
 {
     const std::string before = textOf(mainWindow());
