@@ -87,6 +87,12 @@ public:
     // The gutter's rows, separated by CR LF.
     void setGutterText(std::string_view rows);
 
+    // Opens the guide's first page where the system shows documents (its
+    // browser or help viewer; in the browser build, a new tab of the site).
+    // False when the guide is not where the program's build puts it, or the
+    // system could not open it.
+    bool openGuide();
+
 private:
     std::unique_ptr<MainWindowWidget> widget_;
 };

@@ -36,6 +36,9 @@ const Shell::KeyAction Shell::kKeyActions[] = {
     {{Key::Plus, kCtrl | kShift}, &Shell::zoomIn},
     {{Key::Minus, kCtrl}, &Shell::zoomOut},
     {{Key::Digit0, kCtrl}, &Shell::zoomToNormal},
+    // F1 opens the guide, as help opens in most programs; the menu bar
+    // stays the four commands it is.
+    {{Key::F1, platform::kNoModifiers}, &Shell::openGuide},
 };
 
 Shell::Shell() : machine_(std::make_unique<MachineState>()), window_(windowSetup(), *this) {}
@@ -93,6 +96,10 @@ void Shell::zoomOut() { setZoom(zoomedOut(zoom_)); }
 void Shell::zoomToNormal() { setZoom(kNormalZoom); }
 
 void Shell::setZoom(int percent) { zoom_ = percent; }
+
+// A guide the system could not open leaves nothing else to do: there is no
+// other place the program could show it.
+void Shell::openGuide() { window_.openGuide(); }
 
 void Shell::run() { runwin::runProgram(window_.window(), window_.editorBytes(), *machine_); }
 

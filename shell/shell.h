@@ -43,6 +43,7 @@ private:
     void zoomOut();
     void zoomToNormal();
     void setZoom(int percent);
+    void openGuide();
 
     void refreshGutter();
     void openFile();

@@ -2,17 +2,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QWindow>
 #include <optional>
 
 #include "frame_watch.h"
 #include "gutter.h"
+#include "identity.h"
 #include "program_editor.h"
 #include "program_strings.h"
 #include "qt_window.h"
@@ -270,6 +275,20 @@ void MainWindow::setGutterText(std::string_view rows)
     Gutter* gutter = widget_->gutter();
     gutter->setRowGeometry(widget_->editor()->firstRowTop(), widget_->editor()->rowPitch());
     gutter->setText(rows);
+}
+
+// The desktop's handler for local files shows the page: its browser, or the
+// help viewer it has chosen for HTML.
+bool MainWindow::openGuide()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const std::string_view page : {resources::kInstalledGuidePage, resources::kBuiltGuidePage}) {
+        const QString path = QDir::cleanPath(programFolder.absoluteFilePath(fromUtf8(page)));
+        if (QFileInfo(path).isFile()) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+    }
+    return false;
 }
 
 }  // namespace tavlo::platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dom.h"
+#include "identity.h"
 #include "event_pump.h"
 #include "program_editor.h"
 #include "web_window.h"
@@ -105,5 +106,8 @@ EditorView MainWindow::editorView() const
 }
 
 void MainWindow::setGutterText(std::string_view rows) { web::dom::setGutter(widget_->id(), rows); }
+
+// The site keeps the guide in guide/ beside the application's page.
+bool MainWindow::openGuide() { return web::dom::openPage(resources::kPackagedGuidePage); }
 
 }  // namespace tavlo::platform

@@ -564,6 +564,16 @@ Module["tavloUi"] = (function () {
 
   ui.setTitle = function (title) { document.title = title; };
 
+  // A new tab of the same site, which the service worker serves offline
+  // too; the page opened has no hold on this one. With "noopener" the
+  // browser answers null whether or not it opened the tab, so a tab its
+  // pop-up blocker refused cannot be told apart: the key press that asks for
+  // it is a user's gesture, which the blocker lets through.
+  ui.openPage = function (address) {
+    window.open(new URL(address, document.baseURI).href, "_blank", "noopener");
+    return true;
+  };
+
   ui.moveMainControl = function (win, which, x, y, width, height) {
     const w = ui.windows.get(win);
     place(which === 0 ? w.editor : w.gutter, x, y, width, height);

@@ -5,11 +5,16 @@
 // the screen it is on.
 #include "main_window.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
 
 #include "accessible_names.h"
+#include "identity.h"
 #include "program_editor.h"
 #include "startup.h"
 #include "wide_text.h"
@@ -473,6 +478,38 @@ void MainWindow::setGutterText(std::string_view rows)
         win32::setAccessibleDescription(gutter, rows);
         InvalidateRect(gutter, nullptr, TRUE);
     }
+}
+
+// The page goes to the program the system opens HTML files with, as a
+// double-click on it in Explorer would: the MSI and the zip keep it in
+// guide\ beside tavlo.exe.
+bool MainWindow::openGuide()
+{
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0) {
+            return false;
+        }
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
+    std::wstring packaged = folder + wideFromUtf8(resources::kPackagedGuidePage);
+    std::replace(packaged.begin(), packaged.end(), L'/', L'\\');
+    for (const std::wstring& page : {packaged, wideFromUtf8(resources::kBuiltGuidePage)}) {
+        const DWORD attributes = GetFileAttributesW(page.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            const auto result = reinterpret_cast<INT_PTR>(
+                ShellExecuteW(widget_->window(), L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+            // Values above 32 mean the system started the program.
+            return result > 32;
+        }
+    }
+    return false;
 }
 
 }  // namespace tavlo::platform

@@ -133,4 +133,11 @@ void MainWindow::setGutterText(std::string_view rows)
     write("main setGutterText(" + inQuotes(rows.substr(0, 24)) + (rows.size() > 24 ? "...)" : ")"));
 }
 
+bool MainWindow::openGuide()
+{
+    ++widget_->guideOpened;
+    write("main openGuide()");
+    return true;
+}
+
 }  // namespace tavlo::platform

@@ -129,6 +129,8 @@ public:
     std::string editorBytes;
     std::string gutterText;
     int firstVisibleLine = 0;
+    // How often the guide was opened.
+    int guideOpened = 0;
 
     // The rows the editor shows wholly: as many as its height holds.
     int fullyVisibleRows() const;

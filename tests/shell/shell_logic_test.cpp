@@ -338,5 +338,26 @@ TEST_F(ShellLogicTest, ZoomKeysWalkTheStepsAndOtherKeysAreHandedBack)
     EXPECT_EQ(shell_->zoom(), 100);
 }
 
+// F1 opens the guide, every time it is pressed, and nothing else: F1 with
+// a modifier is handed back, and the menu bar keeps its four commands.
+TEST_F(ShellLogicTest, F1OpensTheGuideAndLeavesTheMenuBarAsItIs)
+{
+    using platform::Key;
+    using platform::KeyPress;
+    const std::vector<resources::MenuCommand> menuBefore = window().menu;
+    EXPECT_TRUE(window().press(KeyPress{Key::F1, platform::kNoModifiers}));
+    EXPECT_TRUE(window().press(KeyPress{Key::F1, platform::kNoModifiers}));
+    EXPECT_EQ(window().guideOpened, 2);
+    for (const platform::Modifiers held : {platform::kShift, platform::kCtrl}) {
+        EXPECT_FALSE(window().press(KeyPress{Key::F1, held})) << int{held};
+    }
+    EXPECT_EQ(window().guideOpened, 2);
+    ASSERT_EQ(window().menu.size(), resources::kMenu.commands.size());
+    for (std::size_t i = 0; i < window().menu.size(); ++i) {
+        EXPECT_EQ(window().menu[i].id, menuBefore[i].id);
+        EXPECT_EQ(window().menu[i].text, resources::kMenu.commands[i].text);
+    }
+}
+
 }  // namespace
 }  // namespace tavlo

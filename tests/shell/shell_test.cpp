@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +16,7 @@
 #include "menu.h"
 #include "qt/gutter.h"
 #include "shell_fixture.h"
+#include "url_recorder.h"
 
 namespace tavlo::test {
 namespace {
@@ -119,6 +122,24 @@ TEST_F(ShellTest, ZoomKeysReachTheShellFromTheEditorAndTheWindow)
     QTest::keyClicks(edit, "+-0=");
     EXPECT_EQ(shell_->zoom(), 100);
     EXPECT_EQ(shell_->window().editorBytes(), "+-0=");
+}
+
+// F1 asks the desktop to open the guide's first page, a file of the build
+// that exists, from the editor and from the window itself; it types nothing
+// and leaves the menu bar as it was.
+TEST_F(ShellTest, F1OpensTheGuideThroughTheDesktop)
+{
+    UrlRecorder desktop(QStringLiteral("file"));
+    const QList<QAction*> menuBefore = mainWindow()->menuBar()->actions();
+    QTest::keyClick(editor(), Qt::Key_F1);
+    QTest::keyClick(mainWindow()->centralWidget(), Qt::Key_F1);
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    for (const QUrl& url : desktop.opened) {
+        EXPECT_EQ(url, QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(TAVLO_BUILT_GUIDE))));
+        EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << url.toString().toStdString();
+    }
+    EXPECT_EQ(mainWindow()->menuBar()->actions(), menuBefore);
+    EXPECT_EQ(shell_->window().editorBytes(), "");
 }
 
 TEST_F(ShellTest, RunStepsTheEditorsProgramAndLeavesTheEditorAlone)

@@ -696,6 +696,34 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
   }
 }
 
+// F1 opens the guide's first page in a new tab, from the editor, and
+// neither types anything nor changes the menu bar; the browser's own help
+// does not come up in its place.
+async function f1OpensTheGuideInANewTab(browser, page, origin) {
+  const wanted = origin + "/guide/index.html";
+  let opened = null;
+  browser.on(function (message) {
+    const info = message.params && message.params.targetInfo;
+    if ((message.method === "Target.targetCreated" || message.method === "Target.targetInfoChanged") &&
+        info.type === "page" && info.url === wanted) {
+      opened = info.url;
+    }
+  });
+  await browser.send("Target.setDiscoverTargets", {discover: true});
+  const menuBefore = await page.evaluate("Array.from(document.querySelectorAll('.tavlo-menuitem'), (m) => m.textContent)");
+  const textBefore = await page.evaluate("document.querySelector('.tavlo-editor').value");
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("F1", "F1", 112);
+  for (const until = Date.now() + 10000; opened === null && Date.now() < until;) {
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  same(opened, wanted, "F1 opens the guide in a new tab");
+  same(await page.evaluate("Array.from(document.querySelectorAll('.tavlo-menuitem'), (m) => m.textContent)"),
+       menuBefore, "F1 leaves the menu bar as it was");
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), textBefore, "F1 types nothing");
+}
+
 // Every file of the site by its path on the server, the worker's own left
 // out (the browser keeps that itself), with the folder's address "/" that
 // serves index.html.
@@ -781,6 +809,7 @@ try {
   await anInputMethodCommitsWholeOrNotAtAll(running);
   await aDragWithinTheEditorMovesTheText(running);
   await theGutterFollowsEveryScroll(running);
+  await f1OpensTheGuideInANewTab(browser, running, origin);
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }
