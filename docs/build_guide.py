@@ -5,8 +5,10 @@
                    --version X.Y.Z [--font-url URL] [--list FILE]
 
 Every page of the source (*.html) is written to DIR with the version filled
-in (@TAVLO_VERSION@), its comments left out and its table of contents
-(<nav id="toc">) made from its h2 and h3 headings; the style sheet is copied
+in (@TAVLO_VERSION@), its comments left out, its table of contents
+(<nav id="toc">) made from its h2 and h3 headings and each line of each
+program (<pre class="program">) made an element of its own, which the style
+sheet numbers from 0000 as the editor's gutter does; the style sheet is copied
 and every picture a page shows is copied from the images folder into
 DIR/images. With --font-url the style sheet names that font file first, as
 the site does with the font it already ships; without, the pages use the
@@ -30,6 +32,7 @@ ANY_HEADING = re.compile(r"<h[23](?:\s[^>]*)?>", re.S)
 TOC = '<nav id="toc" aria-label="目次"></nav>'
 COMMENT = re.compile(r"<!--.*?-->\n?", re.S)
 PICTURE = re.compile(r"<img\s[^>]*\bsrc=\"images/([^\"]+)\"")
+PROGRAM = re.compile(r"(<pre class=\"program\"[^>]*>)(.*?)(</pre>)", re.S)
 LOCAL_LINK = re.compile(r"\b(?:href|src)=\"([^\"#:]+)(?:#[^\"]*)?\"")
 
 
@@ -67,6 +70,13 @@ def table_of_contents(page, name):
     return "\n".join(lines)
 
 
+def numbered_lines(match):
+    """A program's lines, each a span; the text between them stays the
+    program's, so that it reads and copies as it is."""
+    lines = match.group(2).split("\n")
+    return match.group(1) + "\n".join(f"<span class=\"line\">{line}</span>" for line in lines) + match.group(3)
+
+
 def build(args):
     pages = sorted(name for name in os.listdir(args.source) if name.endswith(".html"))
     if "index.html" not in pages:
@@ -81,6 +91,7 @@ def build(args):
         page = COMMENT.sub("", page).replace("@TAVLO_VERSION@", args.version)
         if "@TAVLO_" in page:
             raise Failure(f"{name}: a placeholder is left: {re.search(r'@TAVLO_[A-Z_]*@', page).group(0)}")
+        page = PROGRAM.sub(numbered_lines, page)
         if TOC in page:
             page = page.replace(TOC, table_of_contents(page, name))
         pictures.update(PICTURE.findall(page))
