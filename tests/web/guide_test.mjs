@@ -59,6 +59,14 @@ try {
             seen.add(data[i] * 65536 + data[i + 1] * 256 + data[i + 2]);
           }
           colours = seen.size;
+          // The pictures are screenshots, opaque to their last row: a file
+          // cut short leaves the rows it lacks transparent.
+          for (let i = data.length - canvas.width * 4; i < data.length; i += 4) {
+            if (data[i + 3] !== 255) {
+              colours = 0;
+              break;
+            }
+          }
         }
         return {src: image.getAttribute("src"), width: box.width, height: box.height, colours: colours};
       });
