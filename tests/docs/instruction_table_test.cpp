@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "instructions.h"
@@ -22,37 +22,68 @@ std::string readFile(const std::string& path)
     return text.str();
 }
 
+// The text between the first `open` at or after `from` and the `close`
+// after it; `from` moves past the close. Empty, with `from` at npos, when
+// there is none.
+std::string between(const std::string& text, std::string_view open, std::string_view close, std::size_t& from)
+{
+    const std::size_t start = text.find(open, from);
+    const std::size_t end = start == std::string::npos ? start : text.find(close, start + open.size());
+    if (end == std::string::npos) {
+        from = std::string::npos;
+        return {};
+    }
+    from = end + close.size();
+    return text.substr(start + open.size(), end - start - open.size());
+}
+
 // A cell's text as a reader sees it: tags taken out, the few entities the
 // guide uses turned back into characters, runs of white space made one.
 std::string visibleText(const std::string& cell)
 {
-    std::string text = std::regex_replace(cell, std::regex("<[^>]*>"), "");
+    std::string text;
+    bool inTag = false;
+    for (const char c : cell) {
+        if (c == '<' || c == '>') {
+            inTag = c == '<';
+        } else if (!inTag) {
+            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+            if (!space || (!text.empty() && text.back() != ' ')) {
+                text += space ? ' ' : c;
+            }
+        }
+    }
     for (const auto& [entity, character] : {std::pair{"&gt;", ">"}, {"&lt;", "<"}, {"&amp;", "&"}}) {
         for (std::size_t at; (at = text.find(entity)) != std::string::npos;) {
             text.replace(at, std::string_view(entity).size(), character);
         }
     }
-    text = std::regex_replace(text, std::regex("\\s+"), " ");
-    const auto first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
 }
 
 std::vector<std::vector<std::string>> instructionRows(const std::string& page)
 {
-    std::smatch table;
-    const std::regex tableExpression("<table id=\"instruction-table\"[^>]*>[\\s\\S]*?<tbody>([\\s\\S]*?)</tbody>");
-    if (!std::regex_search(page, table, tableExpression)) {
+    std::size_t at = page.find("<table id=\"instruction-table\"");
+    if (at == std::string::npos) {
         return {};
     }
+    const std::string body = between(page, "<tbody>", "</tbody>", at);
     std::vector<std::vector<std::string>> rows;
-    const std::string body = table[1];
-    const std::regex rowExpression("<tr>([\\s\\S]*?)</tr>");
-    const std::regex cellExpression("<td>([\\s\\S]*?)</td>");
-    for (std::sregex_iterator row(body.begin(), body.end(), rowExpression), end; row != end; ++row) {
-        const std::string cells = (*row)[1];
+    for (std::size_t row = 0; row != std::string::npos;) {
+        const std::string cells = between(body, "<tr>", "</tr>", row);
+        if (row == std::string::npos) {
+            break;
+        }
         std::vector<std::string> texts;
-        for (std::sregex_iterator cell(cells.begin(), cells.end(), cellExpression); cell != end; ++cell) {
-            texts.push_back(visibleText((*cell)[1]));
+        for (std::size_t cell = 0;;) {
+            const std::string text = between(cells, "<td>", "</td>", cell);
+            if (cell == std::string::npos) {
+                break;
+            }
+            texts.push_back(visibleText(text));
         }
         rows.push_back(texts);
     }
