@@ -2,14 +2,16 @@
 // light-grey client area the program editor and its line-number gutter.
 //
 // The window decides nothing. It reports the client area's size, the menu's
-// commands and every change of what the editor shows to its handler, and
-// places, fills and reads its two controls when told to.
+// commands, every change of what the editor shows and the keys that neither
+// the menu bar nor the editor takes to its handler, and places, fills and
+// reads its two controls when told to.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "keys.h"
 #include "templates.h"
 #include "window.h"
 
@@ -28,6 +30,12 @@ public:
     virtual void command(int id) = 0;
     // The editor's first visible line or the rows it shows may have changed.
     virtual void editorViewChanged() = 0;
+    // A key was pressed in the window (in the editor or on the window
+    // itself) that the menu bar and the editor have no use for. True when the
+    // key did something; a key that did nothing goes on to the system's
+    // default handling. The browser hears the answer too late to use it and
+    // keeps the keys it has a meaning of its own for.
+    virtual bool keyPressed(KeyPress press) = 0;
 
 protected:
     MainWindowHandler() = default;
@@ -78,6 +86,12 @@ public:
 
     // The gutter's rows, separated by CR LF.
     void setGutterText(std::string_view rows);
+
+    // Opens the guide's first page where the system shows documents (its
+    // browser or help viewer; in the browser build, a new tab of the site).
+    // False when the guide is not where the program's build puts it, or the
+    // system could not open it.
+    bool openGuide();
 
 private:
     std::unique_ptr<MainWindowWidget> widget_;

@@ -3,6 +3,7 @@
 #include "gutter_text.h"
 #include "menu.h"
 #include "run_dialog.h"
+#include "zoom.h"
 
 namespace tavlo::shell {
 
@@ -23,6 +24,22 @@ platform::MainWindowSetup windowSetup()
 }
 
 }  // namespace
+
+using platform::Key;
+using platform::kCtrl;
+using platform::kShift;
+
+// A "+" on most layouts needs Shift, so Ctrl+Plus is answered with and
+// without it; "-" and "0" need none.
+const Shell::KeyAction Shell::kKeyActions[] = {
+    {{Key::Plus, kCtrl}, &Shell::zoomIn},
+    {{Key::Plus, kCtrl | kShift}, &Shell::zoomIn},
+    {{Key::Minus, kCtrl}, &Shell::zoomOut},
+    {{Key::Digit0, kCtrl}, &Shell::zoomToNormal},
+    // F1 opens the guide, as help opens in most programs; the menu bar
+    // stays the four commands it is.
+    {{Key::F1, platform::kNoModifiers}, &Shell::openGuide},
+};
 
 Shell::Shell() : machine_(std::make_unique<MachineState>()), window_(windowSetup(), *this) {}
 
@@ -62,6 +79,27 @@ void Shell::command(int id)
     default: break;
     }
 }
+
+bool Shell::keyPressed(platform::KeyPress press)
+{
+    for (const KeyAction& action : kKeyActions) {
+        if (action.press == press) {
+            (this->*action.act)();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Shell::zoomIn() { setZoom(zoomedIn(zoom_)); }
+void Shell::zoomOut() { setZoom(zoomedOut(zoom_)); }
+void Shell::zoomToNormal() { setZoom(kNormalZoom); }
+
+void Shell::setZoom(int percent) { zoom_ = percent; }
+
+// A guide the system could not open leaves nothing else to do: there is no
+// other place the program could show it.
+void Shell::openGuide() { window_.openGuide(); }
 
 void Shell::run() { runwin::runProgram(window_.window(), window_.editorBytes(), *machine_); }
 

@@ -1,5 +1,5 @@
-// The main window's behaviour: its layout, its menu commands and the gutter
-// that follows the editor.
+// The main window's behaviour: its layout, its menu commands, its keys and
+// the gutter that follows the editor.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,7 @@
 
 #include "machine.h"
 #include "main_window.h"
+#include "zoom.h"
 
 namespace tavlo::shell {
 
@@ -23,8 +24,27 @@ public:
     void sized(int width, int height) override;
     void command(int id) override;
     void editorViewChanged() override;
+    bool keyPressed(platform::KeyPress press) override;
+
+    // The projector view's size, in percent of the normal one.
+    int zoom() const { return zoom_; }
 
 private:
+    // What a key does: the shell's member function it calls.
+    struct KeyAction {
+        platform::KeyPress press;
+        void (Shell::*act)();
+    };
+    // Every key the main window answers, one line each (shell.cpp); a key
+    // not listed does nothing.
+    static const KeyAction kKeyActions[];
+
+    void zoomIn();
+    void zoomOut();
+    void zoomToNormal();
+    void setZoom(int percent);
+    void openGuide();
+
     void refreshGutter();
     void openFile();
     void saveFileAs();
@@ -37,6 +57,7 @@ private:
     int lastWidth_ = 0;
     int lastHeight_ = 0;
     std::string currentPath_;
+    int zoom_ = kNormalZoom;
     std::unique_ptr<MachineState> machine_;
     platform::MainWindow window_;
 };

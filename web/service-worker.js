@@ -1,5 +1,6 @@
-// Keeps a copy of every file of the site, so that the page opens and works
-// without a network once a browser has loaded it. Each load asks the network
+// Keeps a copy of every file of the site, the guide's included, so that the
+// page and the guide open and work without a network once a browser has
+// loaded the page. Each load asks the network
 // first and refreshes the copy; without a network the copy answers.
 "use strict";
 
@@ -13,6 +14,8 @@ const FILES = [
   "icon.png",
   "fonts/ipagp.ttf",
   "fonts/IPA-FONT-LICENSE.txt",
+  // The guide's files, filled in by the build (fill_service_worker.py).
+  // @TAVLO_GUIDE_FILES@
 ];
 
 self.addEventListener("install", function (event) {

@@ -5,10 +5,11 @@
                 [--wixl WIXL]
 
 DIR is the folder the portable zip holds (tavlo.exe, tavlo-trace.exe, the
-README and examples/); every file in it is installed into
-"Program Files\\Tavlo Type RZ-7" with the same relative path, and tavlo.exe,
-when there is one, gets the Start-menu shortcut. ICO is the application
-icon, for the shortcut and the list of installed programs.
+README, examples/ and the guide in guide/); every file in it is installed
+into "Program Files\\Tavlo Type RZ-7" with the same relative path. tavlo.exe,
+when there is one, gets the Start-menu shortcut, and the guide's first page
+one beside it. ICO is the application icon, for the shortcut and the list
+of installed programs.
 
 tavlo.wxs beside this script describes the product; this script writes the
 fragment that lists the files (FILE.msi's name with -files.wxs), derives the
@@ -30,6 +31,20 @@ TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tavlo.wxs")
 APPLICATION = "tavlo.exe"
 SHORTCUT_NAME = "Tavlo Type RZ-7"
 SHORTCUT_DESCRIPTION = "Write and step through programs for a toy accumulator machine"
+GUIDE = "guide/index.html"
+GUIDE_SHORTCUT_NAME = "Tavlo Type RZ-7 の使い方"
+# A short name of its own for the systems that want one; the long one is
+# what the Start menu shows.
+GUIDE_SHORTCUT_SHORT_NAME = "TAVLOGDE"
+GUIDE_SHORTCUT_DESCRIPTION = "利用の手引き"
+# wixl 0.101 cannot write a text that is not ASCII (it crashes, or leaves the
+# text out): the guide's shortcut is written with these placeholders and
+# given its Japanese name and description afterwards (japanese_texts).
+NAME_PLACEHOLDER = "GuideShortcutName"
+DESCRIPTION_PLACEHOLDER = "GuideShortcutDescription"
+# The database's code page, in which Windows Installer stores and reads its
+# texts: Japanese needs the Japanese one.
+JAPANESE_CODEPAGE = 932
 # The longest identifier a Windows Installer table key may be.
 MAX_IDENTIFIER = 72
 
@@ -115,6 +130,14 @@ def files_fragment(files_dir, work_dir):
                               Description=SHORTCUT_DESCRIPTION,
                               Target="[#%s]" % file_id, WorkingDirectory="INSTALLDIR",
                               Icon="tavlo.ico", IconIndex="0", Advertise="no")
+            if relative.replace(os.sep, "/") == GUIDE:
+                # The page opens in the system's browser, as any HTML file
+                # from the Start menu does.
+                ET.SubElement(entry, "Shortcut", Id="GuideShortcut",
+                              Directory="ProgramMenuFolder", Name=NAME_PLACEHOLDER,
+                              Description=DESCRIPTION_PLACEHOLDER,
+                              Target="[#%s]" % file_id, WorkingDirectory="INSTALLDIR",
+                              Advertise="no")
             ET.SubElement(group, "ComponentRef", Id=component_id)
             count += 1
 
@@ -123,6 +146,35 @@ def files_fragment(files_dir, work_dir):
         raise Failure("%s holds no files" % files_dir)
     ET.indent(wix)
     return ET.tostring(wix, encoding="unicode")
+
+
+def japanese_texts(msi, tools, work_dir):
+    """Gives the guide's shortcut its Japanese name and description: the
+    database is switched to the Japanese code page, and the Shortcut table
+    is exported, its placeholders replaced and imported again with
+    msitools' msiinfo and msibuild, which read and write tables as UTF-8
+    text and store them in the database's code page."""
+    exported = subprocess.run([tools["msiinfo"], "export", msi, "Shortcut"], capture_output=True, check=True).stdout
+    table = exported.decode("utf-8")
+    if NAME_PLACEHOLDER not in table:
+        return
+    table = table.replace("\t%s\t" % NAME_PLACEHOLDER,
+                          "\t%s|%s\t" % (GUIDE_SHORTCUT_SHORT_NAME, GUIDE_SHORTCUT_NAME))
+    table = table.replace("\t%s\t" % DESCRIPTION_PLACEHOLDER, "\t%s\t" % GUIDE_SHORTCUT_DESCRIPTION)
+    # msibuild names a table after its file.
+    folder = os.path.join(work_dir, os.path.basename(msi) + ".tables")
+    os.makedirs(folder, exist_ok=True)
+    codepage = os.path.join(folder, "_ForceCodepage.idt")
+    with open(codepage, "wb") as f:
+        f.write(b"\r\n\r\n%d\t_ForceCodepage\r\n" % JAPANESE_CODEPAGE)
+    shortcuts = os.path.join(folder, "Shortcut.idt")
+    with open(shortcuts, "wb") as f:
+        f.write(table.encode("utf-8"))
+    for idt in (codepage, shortcuts):
+        result = subprocess.run([tools["msibuild"], msi, "-i", idt], capture_output=True, text=True)
+        if result.returncode != 0:
+            raise Failure("msibuild could not import %s (exit %d): %s"
+                          % (os.path.basename(idt), result.returncode, result.stderr.strip()))
 
 
 def build(args):
@@ -157,6 +209,13 @@ def build(args):
         if os.path.exists(partial):
             os.remove(partial)
         raise Failure("wixl failed (exit %d)" % result.returncode)
+    tools_dir = os.path.dirname(os.path.abspath(args.wixl)) if os.sep in args.wixl else ""
+    tools = {tool: os.path.join(tools_dir, tool) if tools_dir else tool for tool in ("msiinfo", "msibuild")}
+    try:
+        japanese_texts(partial, tools, work_dir)
+    except (subprocess.CalledProcessError, Failure) as error:
+        os.remove(partial)
+        raise Failure(str(error))
     # Renamed only when whole, so an interrupted build never leaves a
     # package that looks finished.
     os.replace(partial, output)

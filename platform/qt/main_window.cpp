@@ -2,15 +2,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QWindow>
+#include <optional>
 
 #include "frame_watch.h"
 #include "gutter.h"
+#include "identity.h"
 #include "program_editor.h"
 #include "program_strings.h"
 #include "qt_window.h"
@@ -50,6 +57,40 @@ private:
     MainWindowHandler& handler_;
 };
 
+// The key as the interface names it, or nothing for a key it has no name
+// for. Keys held with Alt belong to the menu bar. A US layout's "+" key
+// types "=" unshifted; Shift with it would be the "=" of a Japanese layout's
+// "-" key, which is no plus.
+std::optional<KeyPress> namedKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers();
+    if (held & Qt::AltModifier) {
+        return std::nullopt;
+    }
+    Modifiers modifiers = kNoModifiers;
+    if (held & Qt::ShiftModifier) {
+        modifiers |= kShift;
+    }
+    if (held & Qt::ControlModifier) {
+        modifiers |= kCtrl;
+    }
+    const int key = event.key();
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+        return KeyPress{static_cast<Key>(static_cast<int>(Key::F1) + (key - Qt::Key_F1)), modifiers};
+    }
+    switch (key) {
+    case Qt::Key_Plus: return KeyPress{Key::Plus, modifiers};
+    case Qt::Key_Equal:
+        if (!(held & Qt::ShiftModifier)) {
+            return KeyPress{Key::Plus, modifiers};
+        }
+        return std::nullopt;
+    case Qt::Key_Minus: return KeyPress{Key::Minus, modifiers};
+    case Qt::Key_0: return KeyPress{Key::Digit0, modifiers};
+    default: return std::nullopt;
+    }
+}
+
 // The toolkit reads "[*]" in a window title as the place of its
 // modified-document mark and drops it; doubled, it stands for itself, so any
 // file name shows exactly as it is called.
@@ -63,7 +104,8 @@ QString literalTitle(std::string_view title)
 class MainWindowWidget : public QMainWindow {
 public:
     MainWindowWidget(const MainWindowSetup& setup, MainWindowHandler& handler)
-        : outerSize_(setup.width, setup.height), editorId_(setup.editorId), gutterId_(setup.gutterId)
+        : handler_(handler), outerSize_(setup.width, setup.height), editorId_(setup.editorId),
+          gutterId_(setup.gutterId)
     {
         setWindowTitle(literalTitle(setup.title));
         QIcon icon;
@@ -135,6 +177,18 @@ protected:
         return handled;
     }
 
+    // Keys the editor has no use for come here from it, and so do keys
+    // pressed while the window itself holds the focus.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const std::optional<KeyPress> press = namedKey(*event);
+        if (press && handler_.keyPressed(*press)) {
+            event->accept();
+            return;
+        }
+        QMainWindow::keyPressEvent(event);
+    }
+
 private:
     // A command chosen from the menu bar with the keyboard runs while the menu
     // bar still holds the focus; a dialog it opens would hand the focus back
@@ -175,6 +229,7 @@ private:
         }
     }
 
+    MainWindowHandler& handler_;
     QSize outerSize_;
     int editorId_;
     int gutterId_;
@@ -220,6 +275,20 @@ void MainWindow::setGutterText(std::string_view rows)
     Gutter* gutter = widget_->gutter();
     gutter->setRowGeometry(widget_->editor()->firstRowTop(), widget_->editor()->rowPitch());
     gutter->setText(rows);
+}
+
+// The desktop's handler for local files shows the page: its browser, or the
+// help viewer it has chosen for HTML.
+bool MainWindow::openGuide()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const std::string_view page : {resources::kInstalledGuidePage, resources::kBuiltGuidePage}) {
+        const QString path = QDir::cleanPath(programFolder.absoluteFilePath(fromUtf8(page)));
+        if (QFileInfo(path).isFile()) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        }
+    }
+    return false;
 }
 
 }  // namespace tavlo::platform

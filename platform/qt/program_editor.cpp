@@ -146,7 +146,8 @@ bool typesText(const QKeyEvent& event)
     if (c.category() == QChar::Other_Format) {
         return true;
     }
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    // A key of the keypad is held with Ctrl like any other.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
         return false;
     }
@@ -422,6 +423,15 @@ void ProgramEditor::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+    }
+    // Ctrl with a key of the keypad types nothing, and the key goes on to
+    // the window; the base class would type its character, around the byte
+    // path.
+    const Qt::KeyboardModifiers ctrlOnKeypad = Qt::ControlModifier | Qt::KeypadModifier;
+    if ((event->modifiers() & ctrlOnKeypad) == ctrlOnKeypad && !event->text().isEmpty() &&
+        event->text().front().isPrint()) {
+        event->ignore();
+        return;
     }
     QPlainTextEdit::keyPressEvent(event);
 }

@@ -27,6 +27,9 @@ EM_JS(void, tavlo_dom_create_main,
           Module.tavloUi.createMain(window, UTF8ToString(title, titleSize), list, UTF8ToString(editor, editorSize),
                                     UTF8ToString(gutter, gutterSize), minWidth, minHeight);
       });
+EM_JS(int, tavlo_dom_open_page, (const char* address, int size), {
+    return Module.tavloUi.openPage(UTF8ToString(address, size)) ? 1 : 0;
+});
 EM_JS(void, tavlo_dom_set_title, (const char* title, int size), {
     Module.tavloUi.setTitle(UTF8ToString(title, size));
 });
@@ -109,6 +112,8 @@ void createMain(int window, std::string_view title, std::string_view commands, s
 }
 
 void setTitle(std::string_view title) { tavlo_dom_set_title(title.data(), sizeOf(title)); }
+
+bool openPage(std::string_view address) { return tavlo_dom_open_page(address.data(), sizeOf(address)) != 0; }
 
 void moveMainControl(int window, MainControl which, int x, int y, int width, int height)
 {

@@ -16,6 +16,9 @@ int fontHeight();
 void createMain(int window, std::string_view title, std::string_view commands, std::string_view editorName,
                 std::string_view gutterName, int minWidth, int minHeight);
 void setTitle(std::string_view title);
+// Opens a page of the site, by its address relative to the application's
+// page, in a new tab.
+bool openPage(std::string_view address);
 enum class MainControl { Editor = 0, Gutter = 1 };
 void moveMainControl(int window, MainControl which, int x, int y, int width, int height);
 void setGutter(int window, std::string_view rows);

@@ -18,6 +18,7 @@ enum class EventKind {
     EditorView = 3,  // the editor scrolled
     Dismiss = 4,     // a message box was answered
     Edit = 5,        // the user asked the editor for a change
+    Key = 6,         // a key the page has no use for: id the key, a the modifiers
 };
 
 struct Event {

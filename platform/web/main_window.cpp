@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dom.h"
+#include "identity.h"
 #include "event_pump.h"
 #include "program_editor.h"
 #include "web_window.h"
@@ -44,6 +45,13 @@ public:
         case web::EventKind::Edit:
             if (editor_->handleEdit(event)) {
                 handler_.editorViewChanged();
+            }
+            break;
+        case web::EventKind::Key:
+            // The page decided already whether the browser sees the key.
+            if (event.id >= static_cast<int>(Key::F1) && event.id <= static_cast<int>(Key::Digit0)) {
+                const auto modifiers = static_cast<Modifiers>(event.a & (kShift | kCtrl));
+                handler_.keyPressed(KeyPress{static_cast<Key>(event.id), modifiers});
             }
             break;
         case web::EventKind::Dismiss:
@@ -98,5 +106,8 @@ EditorView MainWindow::editorView() const
 }
 
 void MainWindow::setGutterText(std::string_view rows) { web::dom::setGutter(widget_->id(), rows); }
+
+// The site keeps the guide in guide/ beside the application's page.
+bool MainWindow::openGuide() { return web::dom::openPage(resources::kPackagedGuidePage); }
 
 }  // namespace tavlo::platform

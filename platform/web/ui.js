@@ -20,6 +20,7 @@ Module["tavloUi"] = (function () {
   const EVENT_EDITOR_VIEW = 3;
   const EVENT_DISMISS = 4;
   const EVENT_EDIT = 5;
+  const EVENT_KEY = 6;
 
   const ui = {
     queue: [],
@@ -142,6 +143,17 @@ Module["tavloUi"] = (function () {
     return key;
   }
 
+  // The function keys the page hears, by their number in platform/keys.h
+  // (F1 is 0), and the modifier bits there. The browser keeps the keys it
+  // has a meaning of its own for: F5 reloads, F11 shows the page full
+  // screen, F12 opens its tools, and F10 already enters the menu bar; the
+  // page's zoom keys (Ctrl with "+", "-" or "0") zoom the page, which is
+  // laid out to follow.
+  const FUNCTION_KEYS = new Map([["F1", 0], ["F2", 1], ["F3", 2], ["F4", 3], ["F6", 5], ["F7", 6], ["F8", 7],
+                                 ["F9", 8]]);
+  const KEY_SHIFT = 1;
+  const KEY_CTRL = 2;
+
   function plainKey(event) {
     return !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
   }
@@ -214,6 +226,10 @@ Module["tavloUi"] = (function () {
       } else if ((event.key === "F10" && plainKey(event)) && document.activeElement.parentNode !== bar) {
         event.preventDefault();
         enterMenu(w, 0);
+      } else if (!event.altKey && !event.metaKey && !event.isComposing && FUNCTION_KEYS.has(event.key)) {
+        event.preventDefault();
+        post({k: EVENT_KEY, w: win, id: FUNCTION_KEYS.get(event.key),
+              a: (event.shiftKey ? KEY_SHIFT : 0) | (event.ctrlKey ? KEY_CTRL : 0)});
       }
     }, true);
     document.addEventListener("keyup", function (event) {
@@ -547,6 +563,16 @@ Module["tavloUi"] = (function () {
   }
 
   ui.setTitle = function (title) { document.title = title; };
+
+  // A new tab of the same site, which the service worker serves offline
+  // too; the page opened has no hold on this one. With "noopener" the
+  // browser answers null whether or not it opened the tab, so a tab its
+  // pop-up blocker refused cannot be told apart: the key press that asks for
+  // it is a user's gesture, which the blocker lets through.
+  ui.openPage = function (address) {
+    window.open(new URL(address, document.baseURI).href, "_blank", "noopener");
+    return true;
+  };
 
   ui.moveMainControl = function (win, which, x, y, width, height) {
     const w = ui.windows.get(win);

@@ -5,10 +5,16 @@
 // the screen it is on.
 #include "main_window.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "accessible_names.h"
+#include "identity.h"
 #include "program_editor.h"
 #include "startup.h"
 #include "wide_text.h"
@@ -64,6 +70,38 @@ int windowDpi(HWND window)
 {
     static const auto dpiForWindow = user32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
     return dpiForWindow != nullptr ? static_cast<int>(dpiForWindow(window)) : screenDpi();
+}
+
+bool held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The key as the interface names it, or nothing for a key it has no name
+// for. Keys held with Alt belong to the menu bar. The system names the key
+// that bears "+" on every layout VK_OEM_PLUS, and the one with "-"
+// VK_OEM_MINUS.
+std::optional<KeyPress> namedKey(WPARAM key)
+{
+    if (held(VK_MENU)) {
+        return std::nullopt;
+    }
+    Modifiers modifiers = kNoModifiers;
+    if (held(VK_SHIFT)) {
+        modifiers |= kShift;
+    }
+    if (held(VK_CONTROL)) {
+        modifiers |= kCtrl;
+    }
+    if (key >= VK_F1 && key <= VK_F12) {
+        return KeyPress{static_cast<Key>(static_cast<int>(Key::F1) + static_cast<int>(key - VK_F1)), modifiers};
+    }
+    switch (key) {
+    case VK_OEM_PLUS:
+    case VK_ADD: return KeyPress{Key::Plus, modifiers};
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT: return KeyPress{Key::Minus, modifiers};
+    case '0':
+    case VK_NUMPAD0: return KeyPress{Key::Digit0, modifiers};
+    default: return std::nullopt;
+    }
 }
 
 HMENU menuFrom(const resources::MenuTemplate& menuTemplate)
@@ -216,6 +254,14 @@ public:
                 return 0;
             }
             break;
+        // A key pressed while the window itself holds the focus, and one
+        // the editor had no use for.
+        case WM_KEYDOWN:
+            if (takeKey(wParam)) {
+                return 0;
+            }
+            break;
+        case win32::kUnusedKeyMessage: return takeKey(wParam) ? 1 : 0;
         case WM_DRAWITEM:
             if (static_cast<int>(wParam) == setup_.gutterId) {
                 drawGutter(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
@@ -235,6 +281,12 @@ public:
     }
 
 private:
+    bool takeKey(WPARAM key)
+    {
+        const std::optional<KeyPress> press = namedKey(key);
+        return press && handler_.keyPressed(*press);
+    }
+
     // The rows right-aligned, the first at the height of the editor's first
     // visible row, each as high as an editor line, clipped to the panel.
     void drawGutter(const DRAWITEMSTRUCT& item) const
@@ -426,6 +478,38 @@ void MainWindow::setGutterText(std::string_view rows)
         win32::setAccessibleDescription(gutter, rows);
         InvalidateRect(gutter, nullptr, TRUE);
     }
+}
+
+// The page goes to the program the system opens HTML files with, as a
+// double-click on it in Explorer would: the MSI and the zip keep it in
+// guide\ beside tavlo.exe.
+bool MainWindow::openGuide()
+{
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+        if (length == 0) {
+            return false;
+        }
+        if (length < program.size()) {
+            program.resize(length);
+            break;
+        }
+        program.resize(program.size() * 2);
+    }
+    const std::wstring folder = program.substr(0, program.find_last_of(L"\\/") + 1);
+    std::wstring packaged = folder + wideFromUtf8(resources::kPackagedGuidePage);
+    std::replace(packaged.begin(), packaged.end(), L'/', L'\\');
+    for (const std::wstring& page : {packaged, wideFromUtf8(resources::kBuiltGuidePage)}) {
+        const DWORD attributes = GetFileAttributesW(page.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            const auto result = reinterpret_cast<INT_PTR>(
+                ShellExecuteW(widget_->window(), L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+            // Values above 32 mean the system started the program.
+            return result > 32;
+        }
+    }
+    return false;
 }
 
 }  // namespace tavlo::platform

@@ -252,7 +252,10 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     case WM_KEYDOWN:
-        return keyCommand(wParam) ? 0 : pass(message, wParam, lParam);
+        if (keyCommand(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0) {
+            return 0;
+        }
+        return pass(message, wParam, lParam);
     case WM_PASTE:
         paste();
         return 0;

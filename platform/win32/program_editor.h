@@ -17,6 +17,12 @@
 
 namespace tavlo::platform::win32 {
 
+// The editor asks its parent with this message, carrying a key-down
+// message's wParam and lParam, whether the parent takes a key the editor has
+// no use for; a parent that took it answers nonzero, and the control then
+// never sees the key.
+inline constexpr UINT kUnusedKeyMessage = WM_APP + 1;
+
 class ProgramEditor {
 public:
     // Creates the control as child `id` of `parent`; it never holds more

@@ -79,6 +79,13 @@ void MainWindowWidget::scrollTo(int firstLine)
     handler.editorViewChanged();
 }
 
+bool MainWindowWidget::press(KeyPress key)
+{
+    write("user presses key " + std::to_string(static_cast<int>(key.key)) + " with modifiers " +
+          std::to_string(key.modifiers));
+    return handler.keyPressed(key);
+}
+
 MainWindow::MainWindow(const MainWindowSetup& setup, MainWindowHandler& handler)
     : widget_(std::make_unique<MainWindowWidget>(setup, handler))
 {
@@ -124,6 +131,13 @@ void MainWindow::setGutterText(std::string_view rows)
 {
     widget_->gutterText = rows;
     write("main setGutterText(" + inQuotes(rows.substr(0, 24)) + (rows.size() > 24 ? "...)" : ")"));
+}
+
+bool MainWindow::openGuide()
+{
+    ++widget_->guideOpened;
+    write("main openGuide()");
+    return true;
 }
 
 }  // namespace tavlo::platform

@@ -129,6 +129,8 @@ public:
     std::string editorBytes;
     std::string gutterText;
     int firstVisibleLine = 0;
+    // How often the guide was opened.
+    int guideOpened = 0;
 
     // The rows the editor shows wholly: as many as its height holds.
     int fullyVisibleRows() const;
@@ -136,10 +138,13 @@ public:
 
     void show();
     // What the user does: resizes the window so that its client area has
-    // this size, chooses a command from the menu bar, scrolls the editor.
+    // this size, chooses a command from the menu bar, scrolls the editor,
+    // presses a key neither the menu bar nor the editor takes (the answer
+    // is the handler's).
     void resize(int clientWidth, int clientHeight);
     void choose(int commandId);
     void scrollTo(int firstLine);
+    bool press(KeyPress key);
 
     MainWindowHandler& handler;
 

@@ -5,12 +5,14 @@ the application: exactly the expected files with the right modes, runnable
 executables with no run path into the build, a desktop entry whose keys match
 the program (window class, executable, icon name), metainfo whose id,
 launchable, binaries and release match, and the icon in the hicolor theme at
-every size, each a PNG of that size.
+every size, each a PNG of that size; and the guide's page set, byte for
+byte as the build made it, in the package's documentation folder, named in
+the metainfo's description.
 
 The validators (desktop-file-validate, appstreamcli) check the formats; this
 checks that the pieces fit together and fit the program, which they cannot.
 
-Usage: check_tree.py PREFIX APP_ID VERSION WINDOW_CLASS
+Usage: check_tree.py PREFIX APP_ID VERSION WINDOW_CLASS GUIDE_DIR
 Prints every problem found and exits 1 if there was any."""
 
 import os
@@ -25,6 +27,10 @@ import zlib
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXECUTABLES = ("tavlo", "tavlo-trace")
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+# Where the guide goes, below the prefix, and the path the metainfo gives
+# for it: the Debian package's, whose prefix is /usr.
+GUIDE_FOLDER = "share/doc/tavlo-rz7/guide"
+GUIDE_PATH = f"/usr/{GUIDE_FOLDER}/index.html"
 
 problems = []
 
@@ -33,8 +39,19 @@ def problem(message):
     problems.append(message)
 
 
-def expected_files(app_id):
+def guide_files(guide_dir):
+    """{path below the prefix: the file the build made}."""
+    files = {}
+    for folder, _, names in os.walk(guide_dir):
+        for name in names:
+            full = os.path.join(folder, name)
+            files[os.path.join(GUIDE_FOLDER, os.path.relpath(full, guide_dir))] = full
+    return files
+
+
+def expected_files(app_id, guide_dir):
     files = {f"bin/{name}" for name in EXECUTABLES}
+    files |= set(guide_files(guide_dir))
     files.add(f"share/applications/{app_id}.desktop")
     files.add(f"share/metainfo/{app_id}.metainfo.xml")
     for size in ICON_SIZES:
@@ -50,8 +67,8 @@ def installed_files(prefix):
     return found
 
 
-def check_file_list(prefix, app_id):
-    expected = expected_files(app_id)
+def check_file_list(prefix, app_id, guide_dir):
+    expected = expected_files(app_id, guide_dir)
     found = installed_files(prefix)
     for path in sorted(expected - found):
         problem(f"missing: {path}")
@@ -68,6 +85,14 @@ def check_file_list(prefix, app_id):
         want = 0o755 if path.startswith("bin/") else 0o644
         if mode != want:
             problem(f"{path}: mode {mode:o}, expected {want:o}")
+    for path, built in guide_files(guide_dir).items():
+        installed = os.path.join(prefix, path)
+        if os.path.isfile(installed):
+            with open(installed, "rb") as a, open(built, "rb") as b:
+                if a.read() != b.read():
+                    problem(f"{path}: differs from the guide the build made ({built})")
+    if not guide_files(guide_dir):
+        problem(f"the build made no guide in {guide_dir}")
 
 
 def check_executables(prefix):
@@ -174,6 +199,14 @@ def check_metainfo(prefix, app_id, version, entry):
             problem(f"metainfo: provides binary {binary}, which is not installed in bin")
     if not root.findtext("project_license", "").strip():
         problem("metainfo: project_license is missing")
+    descriptions = {paragraph.get(XML_LANG, ""): "".join(paragraph.itertext())
+                    for paragraph in root.findall("description/p") if GUIDE_PATH in "".join(paragraph.itertext())}
+    for language in ("", "ja"):
+        if language not in descriptions:
+            problem(f"metainfo: no description paragraph for language {language or 'untranslated'!r} names the guide "
+                    f"{GUIDE_PATH}")
+    if not os.path.isfile(os.path.join(prefix, GUIDE_FOLDER, "index.html")):
+        problem(f"metainfo: names the guide {GUIDE_PATH}, which is not installed")
     names = texts(root, "name")
     summaries = texts(root, "summary")
     for language in ("", "ja"):
@@ -213,10 +246,10 @@ def check_icons(prefix, app_id):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    prefix, app_id, version, wm_class = sys.argv[1:]
-    check_file_list(prefix, app_id)
+    prefix, app_id, version, wm_class, guide_dir = sys.argv[1:]
+    check_file_list(prefix, app_id, guide_dir)
     check_executables(prefix)
     entry = check_desktop_entry(prefix, app_id, wm_class)
     check_metainfo(prefix, app_id, version, entry)
@@ -225,7 +258,7 @@ def main():
         print(f"check_tree: {message}", file=sys.stderr)
     if problems:
         sys.exit(1)
-    print(f"check_tree: {prefix}: {len(expected_files(app_id))} files as expected")
+    print(f"check_tree: {prefix}: {len(expected_files(app_id, guide_dir))} files as expected")
 
 
 if __name__ == "__main__":

@@ -4,13 +4,13 @@
 # what it holds: the application offscreen for a moment, and tavlo-trace on
 # a small program. Nothing is installed on the system and no network is used.
 #
-# Usage: deb_install.sh CPACK BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS
+# Usage: deb_install.sh CPACK BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS GUIDE_DIR
 set -euo pipefail
-if [[ $# -ne 7 ]]; then
-    echo "usage: $0 CPACK BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS" >&2
+if [[ $# -ne 8 ]]; then
+    echo "usage: $0 CPACK BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS GUIDE_DIR" >&2
     exit 2
 fi
-cpack=$1 build=$2 app_id=$3 version=$4 python=$5 check_tree=$6 window_class=$7
+cpack=$1 build=$2 app_id=$3 version=$4 python=$5 check_tree=$6 window_class=$7 guide=$8
 package=tavlo-rz7
 
 for tool in dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev readelf:binutils; do
@@ -122,7 +122,7 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 outside=$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z $outside ]] || fail "files outside /usr: $outside"
-"$python" "$check_tree" "$root/usr" "$app_id" "$version" "$window_class" || failed=1
+"$python" "$check_tree" "$root/usr" "$app_id" "$version" "$window_class" "$guide" || failed=1
 for program in tavlo tavlo-trace; do
     if readelf -S "$root/usr/bin/$program" | grep -q '\.debug_info'; then
         fail "usr/bin/$program still has debugging information"

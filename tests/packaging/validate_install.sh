@@ -4,13 +4,13 @@
 # landed there, and checks with check_tree.py that the installed pieces fit
 # together and fit the program.
 #
-# Usage: validate_install.sh CMAKE BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS
+# Usage: validate_install.sh CMAKE BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS GUIDE_DIR
 set -euo pipefail
-if [[ $# -ne 7 ]]; then
-    echo "usage: $0 CMAKE BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS" >&2
+if [[ $# -ne 8 ]]; then
+    echo "usage: $0 CMAKE BUILD_DIR APP_ID VERSION PYTHON CHECK_TREE WINDOW_CLASS GUIDE_DIR" >&2
     exit 2
 fi
-cmake=$1 build=$2 app_id=$3 version=$4 python=$5 check_tree=$6 window_class=$7
+cmake=$1 build=$2 app_id=$3 version=$4 python=$5 check_tree=$6 window_class=$7 guide=$8
 
 # The ids of appstreamcli's pedantic hints that are accepted, each for a
 # reason: the id keeps the capitals of the program's name, the usual style
@@ -81,6 +81,6 @@ if [[ -f $metainfo ]]; then
     done <<<"$output"
 fi
 
-"$python" "$check_tree" "$prefix" "$app_id" "$version" "$window_class" || failed=1
+"$python" "$check_tree" "$prefix" "$app_id" "$version" "$window_class" "$guide" || failed=1
 
 exit "$failed"

@@ -312,5 +312,62 @@ TEST_F(ShellLogicTest, AFailedSaveShowsThePathAndChangesNothing)
               }));
 }
 
+// The zoom keys walk the steps and stop at either end; keys the shell has
+// no use for are handed back, so that the system's own handling sees them.
+TEST_F(ShellLogicTest, ZoomKeysWalkTheStepsAndOtherKeysAreHandedBack)
+{
+    using platform::Key;
+    using platform::KeyPress;
+    using platform::kCtrl;
+    using platform::kShift;
+    const KeyPress in{Key::Plus, kCtrl};
+    const KeyPress shiftedIn{Key::Plus, kCtrl | kShift};
+    const KeyPress out{Key::Minus, kCtrl};
+    const KeyPress normal{Key::Digit0, kCtrl};
+
+    EXPECT_TRUE(window().press(in));
+    EXPECT_EQ(shell_->zoom(), 125);
+    // A "+" typed with Shift, as most layouts have it, is the same key.
+    EXPECT_TRUE(window().press(shiftedIn));
+    EXPECT_EQ(shell_->zoom(), 150);
+    for (int i = 0; i < 8; ++i) {
+        window().press(in);
+    }
+    EXPECT_EQ(shell_->zoom(), 300);
+    EXPECT_TRUE(window().press(out));
+    EXPECT_EQ(shell_->zoom(), 250);
+    EXPECT_TRUE(window().press(normal));
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_TRUE(window().press(out));
+    EXPECT_EQ(shell_->zoom(), 100);
+
+    for (const KeyPress unused : {KeyPress{Key::Plus, platform::kNoModifiers}, KeyPress{Key::Digit0, kShift},
+                                  KeyPress{Key::Minus, kCtrl | kShift}, KeyPress{Key::F2, platform::kNoModifiers}}) {
+        EXPECT_FALSE(window().press(unused)) << static_cast<int>(unused.key);
+    }
+    EXPECT_EQ(shell_->zoom(), 100);
+}
+
+// F1 opens the guide, every time it is pressed, and nothing else: F1 with
+// a modifier is handed back, and the menu bar keeps its four commands.
+TEST_F(ShellLogicTest, F1OpensTheGuideAndLeavesTheMenuBarAsItIs)
+{
+    using platform::Key;
+    using platform::KeyPress;
+    const std::vector<resources::MenuCommand> menuBefore = window().menu;
+    EXPECT_TRUE(window().press(KeyPress{Key::F1, platform::kNoModifiers}));
+    EXPECT_TRUE(window().press(KeyPress{Key::F1, platform::kNoModifiers}));
+    EXPECT_EQ(window().guideOpened, 2);
+    for (const platform::Modifiers held : {platform::kShift, platform::kCtrl}) {
+        EXPECT_FALSE(window().press(KeyPress{Key::F1, held})) << int{held};
+    }
+    EXPECT_EQ(window().guideOpened, 2);
+    ASSERT_EQ(window().menu.size(), resources::kMenu.commands.size());
+    for (std::size_t i = 0; i < window().menu.size(); ++i) {
+        EXPECT_EQ(window().menu[i].id, menuBefore[i].id);
+        EXPECT_EQ(window().menu[i].text, resources::kMenu.commands[i].text);
+    }
+}
+
 }  // namespace
 }  // namespace tavlo

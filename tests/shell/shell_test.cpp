@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -14,6 +16,7 @@
 #include "menu.h"
 #include "qt/gutter.h"
 #include "shell_fixture.h"
+#include "url_recorder.h"
 
 namespace tavlo::test {
 namespace {
@@ -94,6 +97,49 @@ TEST_F(ShellTest, MenuCommandsDispatchByIdAndOthersDoNothing)
     EXPECT_FALSE(driver.timedOut());
     EXPECT_EQ(titles, QStringList({"Tavloのソースファイルを選択して下さい。", "Tavloのソースファイルを選択して下さい。",
                                    "保存先を選択して下さい。", "保存先を選択して下さい。", "プログラム実行"}));
+}
+
+// The zoom keys reach the shell from the editor, which has no use for them,
+// and from the window itself; the same keys without Ctrl type as before.
+TEST_F(ShellTest, ZoomKeysReachTheShellFromTheEditorAndTheWindow)
+{
+    QPlainTextEdit* edit = editor();
+    QTest::keyClick(edit, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shell_->zoom(), 125);
+    // A US layout's "+" key, unshifted.
+    QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(shell_->zoom(), 150);
+    QTest::keyClick(edit, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(shell_->zoom(), 125);
+    QTest::keyClick(mainWindow()->centralWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(shell_->zoom(), 150);
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "");
+
+    // A Japanese layout's Shift with "-" types "=", which is no plus.
+    QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClicks(edit, "+-0=");
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "+-0=");
+}
+
+// F1 asks the desktop to open the guide's first page, a file of the build
+// that exists, from the editor and from the window itself; it types nothing
+// and leaves the menu bar as it was.
+TEST_F(ShellTest, F1OpensTheGuideThroughTheDesktop)
+{
+    UrlRecorder desktop(QStringLiteral("file"));
+    const QList<QAction*> menuBefore = mainWindow()->menuBar()->actions();
+    QTest::keyClick(editor(), Qt::Key_F1);
+    QTest::keyClick(mainWindow()->centralWidget(), Qt::Key_F1);
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    for (const QUrl& url : desktop.opened) {
+        EXPECT_EQ(url, QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(TAVLO_BUILT_GUIDE))));
+        EXPECT_TRUE(QFileInfo(url.toLocalFile()).isFile()) << url.toString().toStdString();
+    }
+    EXPECT_EQ(mainWindow()->menuBar()->actions(), menuBefore);
+    EXPECT_EQ(shell_->window().editorBytes(), "");
 }
 
 TEST_F(ShellTest, RunStepsTheEditorsProgramAndLeavesTheEditorAlone)

@@ -19,6 +19,7 @@ import { launch, serve } from "./browser.mjs";
 const [site, trace, shots] = process.argv.slice(2);
 const TITLE = "Tavlo Type RZ-7";
 const ALT = 1;
+const CTRL = 2;
 let failures = 0;
 
 function check(ok, what) {
@@ -413,6 +414,26 @@ async function aFailedStepShowsTheMessage(page) {
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
 }
 
+// The page takes the function keys it reports from the browser, and leaves
+// the browser the page's zoom keys, which type nothing in the editor.
+async function theBrowserKeepsItsZoomKeys(page) {
+  await page.evaluate(`(function () {
+    window.tavloKeysSeen = [];
+    window.addEventListener("keydown", function (e) { window.tavloKeysSeen.push(e.key + " " + e.defaultPrevented); });
+  })()`);
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  const before = await page.evaluate("document.querySelector('.tavlo-editor').value");
+  await page.key("=", "Equal", 187, CTRL);
+  await page.key("-", "Minus", 189, CTRL);
+  await page.key("0", "Digit0", 48, CTRL);
+  await page.key("F2", "F2", 113);
+  same(await page.evaluate("window.tavloKeysSeen"), ["= false", "- false", "0 false", "F2 true"],
+       "the zoom keys stay the browser's; F2 is the page's");
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), before,
+       "the zoom keys type nothing in the editor");
+}
+
 // An input method's composition goes to the model when it is committed: a
 // commit CP932 can hold goes in whole, one it cannot hold is refused whole.
 async function anInputMethodCommitsWholeOrNotAtAll(page) {
@@ -681,12 +702,58 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
   }
 }
 
+// F1 opens the guide's first page in a new tab, from the editor, and
+// neither types anything nor changes the menu bar; the browser's own help
+// does not come up in its place.
+async function f1OpensTheGuideInANewTab(browser, page, origin) {
+  const wanted = origin + "/guide/index.html";
+  let opened = null;
+  browser.on(function (message) {
+    const info = message.params && message.params.targetInfo;
+    if ((message.method === "Target.targetCreated" || message.method === "Target.targetInfoChanged") &&
+        info.type === "page" && info.url === wanted) {
+      opened = info.url;
+    }
+  });
+  await browser.send("Target.setDiscoverTargets", {discover: true});
+  const menuBefore = await page.evaluate("Array.from(document.querySelectorAll('.tavlo-menuitem'), (m) => m.textContent)");
+  const textBefore = await page.evaluate("document.querySelector('.tavlo-editor').value");
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("F1", "F1", 112);
+  for (const until = Date.now() + 10000; opened === null && Date.now() < until;) {
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  same(opened, wanted, "F1 opens the guide in a new tab");
+  same(await page.evaluate("Array.from(document.querySelectorAll('.tavlo-menuitem'), (m) => m.textContent)"),
+       menuBefore, "F1 leaves the menu bar as it was");
+  same(await page.evaluate("document.querySelector('.tavlo-editor').value"), textBefore, "F1 types nothing");
+}
+
+// Every file of the site by its path on the server, the worker's own left
+// out (the browser keeps that itself), with the folder's address "/" that
+// serves index.html.
+function siteFiles(folder = site, prefix = "/") {
+  const files = prefix === "/" ? ["/"] : [];
+  for (const entry of readdirSync(folder, {withFileTypes: true})) {
+    if (entry.isDirectory()) {
+      files.push(...siteFiles(join(folder, entry.name), prefix + entry.name + "/"));
+    } else if (prefix + entry.name !== "/service-worker.js") {
+      files.push(prefix + entry.name);
+    }
+  }
+  return files.sort();
+}
+
 // Once loaded, the page opens again with the server gone: the service
-// worker answers from its copy of every file.
+// worker answers from its copy of every file, the guide's among them.
 async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
+  const files = siteFiles();
+  check(files.includes("/guide/index.html") && files.some((f) => f.startsWith("/guide/images/")),
+        "the site holds the guide with its pictures");
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
     const cache = await caches.open("tavlo-site-v1");
-    return (await cache.keys()).length >= 8;
+    return (await cache.keys()).length >= ${files.length};
   })`, 10000, "the service worker's copy of the site");
   // The copy holds the site's files and nothing else: not a file asked for
   // with a query, nor another page of the same server.
@@ -701,15 +768,14 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
     const cache = await caches.open("tavlo-site-v1");
     const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
     for (const until = Date.now() + 1000; Date.now() < until;) {
-      if ((await kept()).length > 8) {
+      if ((await kept()).length > ${files.length}) {
         break;
       }
       await new Promise((r) => setTimeout(r, 20));
     }
     return kept();
   })()`);
-  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/tavlo.css",
-              "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
+  same(kept, files, "the offline copy keeps the site's own files only, every one of them");
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
@@ -722,6 +788,12 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog offline");
   check(true, "without the server the page opens again and runs a program");
+  const guide = await browser.newPage();
+  await guide.open(origin + "/guide/index.html");
+  await guide.waitFor("document.readyState === 'complete' && document.querySelector('h1') !== null && " +
+                      "Array.from(document.images).every((i) => i.complete && i.naturalWidth > 0)", 10000,
+                      "the guide without the server");
+  check(true, "without the server the guide opens with its pictures");
 }
 
 const {server, origin} = await serve([site]);
@@ -739,9 +811,11 @@ try {
     writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
   }
   await aFailedStepShowsTheMessage(running);
+  await theBrowserKeepsItsZoomKeys(running);
   await anInputMethodCommitsWholeOrNotAtAll(running);
   await aDragWithinTheEditorMovesTheText(running);
   await theGutterFollowsEveryScroll(running);
+  await f1OpensTheGuideInANewTab(browser, running, origin);
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }

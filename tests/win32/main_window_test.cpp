@@ -184,6 +184,132 @@ TEST_F(AppTest, AltArrowsAndEnterChooseRunFromTheMenuBar)
     EXPECT_TRUE(WindowDriver::pumpUntil([&] { return GetFocus() == editor(); }));
 }
 
+// The zoom keys reach the shell from the editor, which has no use for them,
+// and from the window itself; Ctrl is held as the key state says, since
+// the keys are read with it. Without Ctrl, "0" types as before.
+TEST_F(AppTest, ZoomKeysReachTheShellFromTheEditorAndTheWindow)
+{
+    // The pump's TranslateMessage makes the key's character, as a real
+    // loop does.
+    const auto press = [](HWND target, WPARAM key, bool control) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_CONTROL] = control ? 0x80 : 0;
+        SetKeyboardState(state);
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>((1u << 30) | (1u << 31) | 1u));
+        // Once the queue is empty, the key and its character were handled.
+        MSG message;
+        WindowDriver::pumpUntil([&] { return PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE) == FALSE; });
+        state[VK_CONTROL] = 0;
+        SetKeyboardState(state);
+    };
+    press(editor(), VK_OEM_PLUS, true);
+    EXPECT_EQ(shell_->zoom(), 125);
+    press(mainWindow(), VK_ADD, true);
+    EXPECT_EQ(shell_->zoom(), 150);
+    press(editor(), VK_SUBTRACT, true);
+    EXPECT_EQ(shell_->zoom(), 125);
+    press(editor(), '0', true);
+    EXPECT_EQ(shell_->zoom(), 100);
+    press(editor(), '0', false);
+    EXPECT_EQ(shell_->zoom(), 100);
+    EXPECT_EQ(shell_->window().editorBytes(), "0");
+}
+
+// The system's handler for HTML files, for the length of a test: a
+// command that writes the file it is given into a record, where the test
+// reads it, so that no browser starts. The tests' prefix has no handler of
+// its own (its browser is switched off), and Wine looks handlers up among
+// the machine's classes only, so the association is made there, through
+// the classes root, and taken away after; one that was there before is put
+// back.
+class HtmlHandlerRecord {
+public:
+    HtmlHandlerRecord()
+    {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        record_ = std::wstring(temp) + L"guide-opened.txt";
+        DeleteFileW(record_.c_str());
+        HKEY existing = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".html", 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+            wchar_t value[256] = {};
+            DWORD size = sizeof value - sizeof(wchar_t);
+            if (RegQueryValueExW(existing, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+                ERROR_SUCCESS) {
+                previous_ = value;
+            }
+            RegCloseKey(existing);
+            hadOne_ = true;
+        }
+        set(L".html", L"GuideRecord.Html");
+        set(L"GuideRecord.Html\\shell\\open\\command",
+            L"\"C:\\windows\\system32\\cmd.exe\" /c echo %1>\"" + record_ + L"\"");
+    }
+    ~HtmlHandlerRecord()
+    {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L"GuideRecord.Html");
+        if (hadOne_) {
+            set(L".html", previous_);
+        } else {
+            RegDeleteTreeW(HKEY_CLASSES_ROOT, L".html");
+        }
+        DeleteFileW(record_.c_str());
+    }
+    HtmlHandlerRecord(const HtmlHandlerRecord&) = delete;
+    HtmlHandlerRecord& operator=(const HtmlHandlerRecord&) = delete;
+
+    // The file the handler was given, once it has written it; empty if it
+    // never did.
+    std::string opened() const
+    {
+        std::string text;
+        WindowDriver::pumpUntil([&] {
+            FILE* f = _wfopen(record_.c_str(), L"rb");
+            if (f == nullptr) {
+                return false;
+            }
+            char buffer[1024] = {};
+            text.assign(buffer, fread(buffer, 1, sizeof buffer, f));
+            fclose(f);
+            // cmd writes the line and its break in one go.
+            return text.find('\n') != std::string::npos;
+        });
+        return text;
+    }
+
+private:
+    static void set(const std::wstring& key, const std::wstring& value)
+    {
+        HKEY handle = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(handle);
+    }
+
+    std::wstring record_;
+    bool hadOne_ = false;
+    std::wstring previous_;
+};
+
+// F1 in the editor hands the guide's first page to the system, which opens
+// it with its handler for HTML files; the page is the build's, since this
+// program is no package. The menu bar stays as it was.
+TEST_F(AppTest, F1OpensTheGuideWithTheSystemsHandlerForHtml)
+{
+    HtmlHandlerRecord handler;
+    const int items = GetMenuItemCount(GetMenu(mainWindow()));
+    PostMessageW(editor(), WM_KEYDOWN, VK_F1, 1);
+    PostMessageW(editor(), WM_KEYUP, VK_F1, static_cast<LPARAM>((1u << 30) | (1u << 31) | 1u));
+    const std::string opened = handler.opened();
+    EXPECT_NE(opened.find("\\guide\\index.html"), std::string::npos) << opened;
+    EXPECT_EQ(GetMenuItemCount(GetMenu(mainWindow())), items);
+    EXPECT_EQ(shell_->window().editorBytes(), "");
+}
+
 TEST_F(AppTest, CommandsThatAreNoMenuCommandsDoNothing)
 {
     const std::string before = textOf(mainWindow());

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Checks the Windows packages without running them:
 
-    check_packages.py msi MSI --icon ICO --examples DIR --version V [--app] [--objdump OBJDUMP]
-    check_packages.py zip ZIP --examples DIR --version V [--app] [--objdump OBJDUMP]
+    check_packages.py msi MSI --icon ICO --examples DIR --guide GUIDE --version V [--app] [--objdump OBJDUMP]
+    check_packages.py zip ZIP --examples DIR --guide GUIDE --version V [--app] [--objdump OBJDUMP]
 
 The files both must hold are worked out here from the sources, not from the
 folder the build staged: tavlo.exe (with --app, once the build makes it),
-tavlo-trace.exe, README.txt and every example of DIR, byte for byte.
+tavlo-trace.exe, README.txt, every example of DIR and, in guide/, every
+file of the guide's page set GUIDE as the build made it, byte for byte.
 
 msi: reads the package's tables with msiinfo and its files with msiextract:
 the product's name, version and the upgrade code that must never change, a
 per-machine 64-bit package, the folder under Program Files, one 64-bit
 component per file, the Start-menu shortcut to tavlo.exe with the icon (and
-none without the application), the application's icon ICO for the shortcut
+none without the application) and the one beside it, named in Japanese,
+to the guide's first page, the application's icon ICO for the shortcut
 and the list of installed programs,
 and the major upgrade: an older version removed before the files go in, a
 newer one refusing the install.
@@ -41,6 +43,7 @@ import zipfile
 # it. It was generated once, for the first release, and stays.
 UPGRADE_CODE = "{A5137BFC-A772-4B47-8A9C-1D7A116CD70D}"
 PRODUCT_NAME = "Tavlo Type RZ-7"
+GUIDE_SHORTCUT_NAME = "Tavlo Type RZ-7 の使い方"
 INSTALL_FOLDER = "Tavlo Type RZ-7"
 ICON = "tavlo.ico"
 GUID = re.compile(r"\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\}")
@@ -66,6 +69,11 @@ def expected_files(args):
     for name in sorted(os.listdir(args.examples)):
         with open(os.path.join(args.examples, name), "rb") as f:
             files["examples/" + name] = f.read()
+    for folder, _, names in os.walk(args.guide):
+        for name in names:
+            full = os.path.join(folder, name)
+            with open(full, "rb") as f:
+                files["guide/" + os.path.relpath(full, args.guide).replace(os.sep, "/")] = f.read()
     return files
 
 
@@ -236,6 +244,25 @@ def check_msi_in(args, scratch):
         problem("two components share a GUID")
 
     shortcuts = rows("Shortcut")
+    # The guide's, beside the application's (the Start menu lists both):
+    # its name in Japanese, which needs the database's Japanese code page.
+    guide_shortcuts = [row for row in shortcuts if row["Shortcut"] == "GuideShortcut"]
+    shortcuts = [row for row in shortcuts if row["Shortcut"] != "GuideShortcut"]
+    guide = one(guide_shortcuts, "the guide's Shortcut")
+    page = paths.get("guide/index.html")
+    if guide and page:
+        name = guide.get("Name", "").split("|")[-1]
+        want = {"Directory_": "ProgramMenuFolder", "Target": f"[#{page['File']}]",
+                "Component_": page["Component_"], "WkDir": "INSTALLDIR"}
+        for column, value in want.items():
+            if guide.get(column) != value:
+                problem(f"the guide's Shortcut {column} is {guide.get(column)!r}, expected {value!r}")
+        if name != GUIDE_SHORTCUT_NAME:
+            problem(f"the guide's shortcut is called {name!r}, expected {GUIDE_SHORTCUT_NAME!r}")
+    codepage = subprocess.run(["msiinfo", "export", os.path.abspath(msi), "_ForceCodepage"],
+                              capture_output=True, cwd=scratch).stdout.split()
+    if not codepage or codepage[0] != b"932":
+        problem(f"the database's code page is {codepage[:1]}, expected 932 for the Japanese shortcut")
     if args.app:
         shortcut = one(shortcuts, "Shortcut")
         app = paths.get("tavlo.exe")
@@ -318,6 +345,7 @@ def main():
     parser.add_argument("kind", choices=("msi", "zip"))
     parser.add_argument("package")
     parser.add_argument("--examples", required=True)
+    parser.add_argument("--guide", required=True, help="the guide's page set, which both packages hold in guide/")
     parser.add_argument("--version", required=True)
     parser.add_argument("--app", action="store_true")
     parser.add_argument("--icon", help="the application's icon, which the MSI must carry")

@@ -8,7 +8,8 @@
 #    made from) land in "C:\Program Files\Tavlo Type RZ-7" byte for byte,
 #    nothing else does; the product is in the list of installed programs
 #    with its name, version, publisher, folder and icon; the installed tavlo-trace.exe
-#    runs an installed example. With PROBE (the application is in the
+#    runs an installed example; the Start-menu shortcut 「Tavlo Type RZ-7 の使い方」
+#    leads to the installed guide's first page. With PROBE (the application is in the
 #    package): the Start-menu shortcut leads to tavlo.exe with the icon, and
 #    the installed tavlo.exe starts, shows its main window of class CLASS
 #    with the caption TITLE and ends when asked to close, leaving nothing in
@@ -17,7 +18,7 @@
 #    installed over it: the old version leaves the list, one entry remains.
 # 3. The first package again: refused, since a newer version is installed.
 # 4. The uninstall command the list of installed programs runs, silently:
-#    files, folder, shortcut and list entry are gone.
+#    files, folder, shortcuts and list entry are gone.
 set -euo pipefail
 if [[ $# -ne 8 && $# -ne 11 ]]; then
     echo "usage: $0 MSI FILES_DIR ICON VERSION PYTHON MAKE_MSI WIXL SCRATCH [PROBE CLASS TITLE]" >&2
@@ -109,12 +110,21 @@ else
     echo "msi_under_wine: the installed tavlo-trace.exe ran examples\\counted-loop.txt"
 fi
 
+# Where this Windows Installer put the per-machine Start menu: Windows
+# puts it in the all-users profile; Wine 8 in the installing user's.
+menu=$(tr -d '\r' <"$scratch/install.log" | sed -n 's/^Property(S): ProgramMenuFolder = //p' | head -n 1)
+menu_folder="$drive_c/${menu#C:\\}"
+menu_folder="${menu_folder//\\//}"
+guide_shortcut="${menu_folder}$product_name の使い方.lnk"
+if [[ ! -f $guide_shortcut ]]; then
+    fail "no Start-menu shortcut $menu$product_name の使い方.lnk: $(ls "$menu_folder" 2>&1)"
+else
+    grep -aqF "$windows_install_dir\\guide\\index.html" "$guide_shortcut" ||
+        fail "the guide's shortcut does not lead to guide\\index.html"
+fi
+
 if [[ -n $probe ]]; then
-    # Where this Windows Installer put the per-machine Start menu: Windows
-    # puts it in the all-users profile; Wine 8 in the installing user's.
-    menu=$(tr -d '\r' <"$scratch/install.log" | sed -n 's/^Property(S): ProgramMenuFolder = //p' | head -n 1)
-    shortcut="$drive_c/${menu#C:\\}"
-    shortcut="${shortcut//\\//}$product_name.lnk"
+    shortcut="${menu_folder}$product_name.lnk"
     if [[ ! -f $shortcut ]]; then
         fail "no Start-menu shortcut $menu$product_name.lnk"
     else
@@ -167,6 +177,7 @@ registry_key_exists "$next_key" && fail "the uninstall left $next_version in the
 if [[ -n $probe && -n ${shortcut:-} && -e $shortcut ]]; then
     fail "the uninstall left the shortcut $shortcut"
 fi
+[[ ! -e $guide_shortcut ]] || fail "the uninstall left the shortcut $guide_shortcut"
 
 [[ $failed -eq 0 ]] && echo "msi_under_wine: installed${probe:+, started}, upgraded, refused a downgrade and removed"
 exit "$failed"
