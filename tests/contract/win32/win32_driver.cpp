@@ -80,23 +80,79 @@ MessageBoxSeen readMessageBox(HWND box)
     return seen;
 }
 
-// A key as the keyboard delivers it to the focused control: through the
-// dialog manager first, which is what the modal loop does with each message.
-void pressKey(HWND dialog, WPARAM key)
+// A message as the modal loop handles it: the dialog manager first, which
+// turns a key into a command or a move of the focus, or else translated (a
+// key's character is posted) and dispatched.
+void deliver(HWND dialog, MSG message)
 {
-    HWND target = GetFocus();
-    if (target == nullptr || (target != dialog && IsChild(dialog, target) == FALSE)) {
-        target = dialog;
-    }
-    MSG message{};
-    message.hwnd = target;
-    message.message = WM_KEYDOWN;
-    message.wParam = key;
-    message.lParam = 1;
     if (IsDialogMessageW(dialog, &message) == FALSE) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+}
+
+// The characters and other keyboard messages a key has posted, handled as
+// the modal loop would handle them next.
+void deliverPostedKeys(HWND dialog)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != FALSE) {
+        deliver(dialog, message);
+    }
+}
+
+// Where the keyboard's messages go: to the window with the focus; with none
+// in the dialog, to the dialog, as the system keys it sends to an active
+// window that has no focused control.
+void sendKeyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND focus = GetFocus();
+    const bool focused = focus != nullptr && (focus == dialog || IsChild(dialog, focus) != FALSE);
+    MSG m{};
+    m.hwnd = focused ? focus : dialog;
+    m.message = message;
+    if (!focused && message == WM_KEYDOWN) {
+        m.message = WM_SYSKEYDOWN;
+    } else if (!focused && message == WM_KEYUP) {
+        m.message = WM_SYSKEYUP;
+    }
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    deliver(dialog, m);
+    deliverPostedKeys(dialog);
+}
+
+// A key pressed and let go, with Shift held for it if asked: the dialog
+// manager reads Shift from the keyboard's state, as for Shift+Tab.
+void pressKey(HWND dialog, WPARAM key, bool shift = false)
+{
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftBefore = keys[VK_SHIFT];
+    if (shift) {
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+    }
+    constexpr LPARAM kDown = 1;
+    // A key's release: the previous state down and the transition bits set.
+    constexpr LPARAM kUp = 1 | (LPARAM{3} << 30);
+    sendKeyMessage(dialog, WM_KEYDOWN, key, kDown);
+    if (IsWindow(dialog) != FALSE) {
+        sendKeyMessage(dialog, WM_KEYUP, key, kUp);
+    }
+    if (shift) {
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shiftBefore;
+        SetKeyboardState(keys);
+    }
+}
+
+WPARAM virtualKeyOf(Key key)
+{
+    constexpr WPARAM keys[] = {VK_TAB,  VK_TAB,  VK_RETURN, VK_ESCAPE, VK_SPACE, VK_UP,
+                               VK_DOWN, VK_PRIOR, VK_NEXT,  VK_HOME,   VK_END};
+    return keys[static_cast<int>(key)];
 }
 
 class Win32Driver final : public Driver {
@@ -142,32 +198,19 @@ public:
         }
     }
 
-    // Moves the focus as a program's SetFocus does. The Tab key moves it
-    // through the dialog manager instead (WM_NEXTDLGCTL), which makes a
-    // focused push button the default one, and Enter then sends that
-    // button's id, not the OK command: a difference of Win32 that these
-    // tests do not pin down.
-    void focus(WindowRef dialog, int id) override
+    void press(WindowRef dialog, Key key) override
     {
-        if (HWND control = GetDlgItem(hwndOf(dialog), id)) {
-            SetFocus(control);
-        }
+        pressKey(hwndOf(dialog), virtualKeyOf(key), key == Key::ShiftTab);
     }
-
-    void pressEnter(WindowRef dialog) override { pressKey(hwndOf(dialog), VK_RETURN); }
-    void pressEscape(WindowRef dialog) override { pressKey(hwndOf(dialog), VK_ESCAPE); }
 
     void requestClose(WindowRef dialog) override { SendMessageW(hwndOf(dialog), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-    void type(WindowRef dialog, int id, std::string_view text) override
+    // Each character as an input method or a keyboard layout hands it over,
+    // through the dialog manager to the focused control.
+    void typeHere(WindowRef dialog, std::string_view text) override
     {
-        HWND edit = GetDlgItem(hwndOf(dialog), id);
-        if (edit == nullptr) {
-            return;
-        }
-        SetFocus(edit);
         for (wchar_t unit : wideOf(text)) {
-            SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(unit), 1);
+            sendKeyMessage(hwndOf(dialog), WM_CHAR, static_cast<WPARAM>(unit), 1);
         }
     }
 
