@@ -47,6 +47,7 @@ public:
             }
             break;
         case web::EventKind::Dismiss:
+        case web::EventKind::Key:
             break;
         }
     }
