@@ -45,9 +45,6 @@ private:
 
 std::optional<ListKey> listKeyOf(const QKeyEvent& event)
 {
-    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
-        return std::nullopt;
-    }
     switch (event.key()) {
     case Qt::Key_Up:
         return ListKey::Up;
@@ -163,8 +160,10 @@ int ListBox::rowsShown() const
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
     if (const std::optional<ListKey> key = listKeyOf(*event)) {
-        const int top = listTopAfterKey(*key, topRow(), rowsShown(), count());
-        if (QListWidgetItem* first = item(top)) {
+        // With Ctrl or Shift held they do nothing.
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        QListWidgetItem* first = plain ? item(listTopAfterKey(*key, topRow(), rowsShown(), count())) : nullptr;
+        if (first != nullptr) {
             scrollToItem(first, QAbstractItemView::PositionAtTop);
         }
         event->accept();

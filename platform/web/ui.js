@@ -896,11 +896,14 @@ Module["tavloUi"] = (function () {
     c.e.addEventListener("scroll", function () { renderList(c); });
     c.e.addEventListener("keydown", function (event) {
       const key = LIST_KEYS[event.key];
-      if (key !== undefined && plainKey(event)) {
+      if (key !== undefined) {
+        // With Ctrl or Shift held they do nothing, as on the desktop.
         event.preventDefault();
-        post({k: EVENT_KEY, w: win, id: id, a: key});
-      } else if (event.key === " ") {
-        // Space would scroll the list by a page.
+        if (plainKey(event)) {
+          post({k: EVENT_KEY, w: win, id: id, a: key});
+        }
+      } else if (event.key === " " || event.key === "ArrowLeft" || event.key === "ArrowRight") {
+        // Space would scroll the list by a page, the side arrows sideways.
         event.preventDefault();
       }
     });

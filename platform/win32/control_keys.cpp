@@ -72,6 +72,10 @@ LRESULT CALLBACK listBoxProcedure(HWND list, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_KEYDOWN:
         if (const std::optional<ListKey> key = listKeyOf(wParam)) {
+            // With Ctrl or Shift held they do nothing.
+            if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0) {
+                return 0;
+            }
             const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
             const auto top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
             const int next = listTopAfterKey(*key, top, itemsShown(list), count);
