@@ -27,10 +27,13 @@ try {
       } else {
         await page.key(r.key, r.code, r.keyCode, r.modifiers, r.text !== "" ? r.text : undefined);
       }
-      await page.evaluate("window.tavloTestInputDone()");
     } catch (e) {
+      // The test then fails on what it finds, instead of waiting forever.
       console.log("run-gtest: a key for the page failed: " + e);
     }
+    await page.evaluate("window.tavloTestInputDone()").catch(function (e) {
+      console.log("run-gtest: the page did not hear that its key was delivered: " + e);
+    });
   });
   let printed = 0;
   const flush = function () {
