@@ -4,10 +4,12 @@
 // reads the listing's highlight as the line the machine is on. So a key
 // never does something in one system's dialogs that it does not do in
 // another's: Enter is the dialog's OK command wherever the focus is (never
-// a click on the focused push button, which some systems make of it), the
-// keys that move through a list box scroll it and leave its selection to the
-// program, and a control disabled under the focus hands the focus on, so
-// that the keyboard still reaches the dialog.
+// a click on the focused push button, which some systems make of it), Space
+// presses the focused push button and the arrows leave it alone (some
+// systems move the focus with them), the keys that move through a list box
+// scroll it and leave its selection to the program, and a control disabled
+// under the focus hands the focus on, so that the keyboard still reaches
+// the dialog. Each backend holds its system to these.
 #pragma once
 
 #include <functional>

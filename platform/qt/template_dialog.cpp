@@ -29,9 +29,9 @@ QFont templateFont(const resources::DialogTemplate& t)
     return font;
 }
 
-// A push button that the arrow keys leave alone: they neither move the focus
-// on to a neighbour, as the toolkit's buttons do, nor press it, so that they
-// do in every dialog what they do in the browser's.
+// A push button that the arrow keys leave alone (dialog_keys.h): they
+// neither move the focus on to a neighbour, as the toolkit's buttons do, nor
+// press it.
 class PushButton final : public QPushButton {
 public:
     using QPushButton::QPushButton;
