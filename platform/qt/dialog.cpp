@@ -55,6 +55,9 @@ std::string Dialog::itemText(int id) const
 void Dialog::enableItem(int id, bool enabled)
 {
     if (QWidget* widget = dialog_.control(id)) {
+        if (!enabled && dialog_.focusWidget() == widget) {
+            dialog_.passFocusFrom(id);
+        }
         widget->setEnabled(enabled);
     }
 }

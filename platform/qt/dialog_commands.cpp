@@ -1,8 +1,10 @@
 // How a dialog turns keys, clicks and close requests into its procedure's
-// commands, and why only the procedure can end it.
+// commands, where the focus goes from a control disabled under it, and why
+// only the procedure can end it.
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "dialog_keys.h"
 #include "template_dialog.h"
 
 namespace tavlo::platform {
@@ -22,14 +24,27 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        sendCommand(resources::kOkCommand);
+        sendCommand(commandForKey(DialogKey::Enter));
         return;
     }
     if (plain && event->key() == Qt::Key_Escape) {
-        sendCommand(resources::kCancelCommand);
+        sendCommand(commandForKey(DialogKey::Escape));
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TemplateDialog::passFocusFrom(int id)
+{
+    const int next = focusAfterDisabling(template_, id, [this](int other) {
+        const QWidget* c = control(other);
+        return c != nullptr && c->isEnabled();
+    });
+    if (QWidget* target = control(next)) {
+        target->setFocus(Qt::TabFocusReason);
+    } else {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TemplateDialog::closeEvent(QCloseEvent* event)

@@ -1,10 +1,14 @@
 #include "list_box.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <optional>
 
+#include "dialog_keys.h"
 #include "program_strings.h"
 #include "templates.h"
 
@@ -38,6 +42,26 @@ public:
 private:
     static constexpr int kItemMargin = 2;
 };
+
+std::optional<ListKey> listKeyOf(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Up:
+        return ListKey::Up;
+    case Qt::Key_Down:
+        return ListKey::Down;
+    case Qt::Key_PageUp:
+        return ListKey::PageUp;
+    case Qt::Key_PageDown:
+        return ListKey::PageDown;
+    case Qt::Key_Home:
+        return ListKey::Home;
+    case Qt::Key_End:
+        return ListKey::End;
+    default:
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -120,5 +144,44 @@ void ListBox::showRow(int index)
         scrollToItem(item(index));
     }
 }
+
+int ListBox::topRow() const
+{
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
+}
+
+int ListBox::rowsShown() const
+{
+    const int rowHeight = count() > 0 ? sizeHintForRow(0) : 0;
+    return rowHeight > 0 ? viewport()->height() / rowHeight : 1;
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (const std::optional<ListKey> key = listKeyOf(*event)) {
+        // With Ctrl or Shift held they do nothing.
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        QListWidgetItem* first = plain ? item(listTopAfterKey(*key, topRow(), rowsShown(), count())) : nullptr;
+        if (first != nullptr) {
+            scrollToItem(first, QAbstractItemView::PositionAtTop);
+        }
+        event->accept();
+        return;
+    }
+    // Every other key is the dialog's (Enter, Escape); typing searches and
+    // selects nothing here.
+    event->ignore();
+}
+
+void ListBox::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+void ListBox::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
 
 }  // namespace tavlo::platform

@@ -35,7 +35,19 @@ public:
     // Scrolls the list so that the item is visible.
     void showRow(int index);
 
+protected:
+    // The keys that move through the items scroll the list; the selection
+    // is the program's, so neither keys nor the mouse change it.
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    int topRow() const;
+    int rowsShown() const;
+
     // The bytes each item was made from, in item order, so that replaceAll
     // compares bytes instead of decoding every item again.
     std::vector<std::string> bytes_;

@@ -3,6 +3,7 @@
 #include "template_dialog.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,14 +29,38 @@ QFont templateFont(const resources::DialogTemplate& t)
     return font;
 }
 
+// A push button that the arrow keys leave alone (dialog_keys.h): they
+// neither move the focus on to a neighbour, as the toolkit's buttons do, nor
+// press it.
+class PushButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            event->accept();
+            return;
+        default:
+            QPushButton::keyPressEvent(event);
+        }
+    }
+};
+
 QWidget* createControl(const ControlTemplate& c, QWidget* parent)
 {
     const QString text = fromUtf8(c.text);
     switch (c.kind) {
     case ControlKind::PushButton: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = new PushButton(text, parent);
         // Push buttons are ordinary buttons: Enter is the dialog's OK
-        // command, never a click on whichever button is the default.
+        // command (dialog_keys.h), never a click on whichever button is the
+        // default or has the focus.
         button->setAutoDefault(false);
         button->setDefault(false);
         return button;

@@ -25,6 +25,9 @@ public:
 
     // A close request from a procedure: a dialog ends only through here.
     void endWith(int result);
+    // Hands the keyboard focus on from the control `id`, which is about to
+    // be disabled, so that the dialog keeps hearing keys.
+    void passFocusFrom(int id);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

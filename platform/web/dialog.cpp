@@ -28,7 +28,14 @@ void Dialog::setItemText(int id, std::string_view text) { web::dom::setText(dial
 
 std::string Dialog::itemText(int id) const { return web::dom::text(dialog_.windowId(), id); }
 
-void Dialog::enableItem(int id, bool enabled) { web::dom::enable(dialog_.windowId(), id, enabled); }
+void Dialog::enableItem(int id, bool enabled)
+{
+    // A disabled button lets the focus fall out of the dialog to the page.
+    if (!enabled && web::dom::focusedControl(dialog_.windowId()) == id) {
+        dialog_.passFocusFrom(id);
+    }
+    web::dom::enable(dialog_.windowId(), id, enabled);
+}
 
 void Dialog::limitText(int id, int characters)
 {

@@ -72,6 +72,9 @@ EM_JS(char*, tavlo_dom_text, (int window, int id), {
 EM_JS(void, tavlo_dom_enable, (int window, int id, int enabled), {
     Module.tavloUi.enable(window, id, enabled !== 0);
 });
+EM_JS(int, tavlo_dom_enabled, (int window, int id), { return Module.tavloUi.isEnabled(window, id) ? 1 : 0; });
+EM_JS(int, tavlo_dom_focused_control, (int window), { return Module.tavloUi.focusedControl(window); });
+EM_JS(void, tavlo_dom_focus, (int window, int id), { Module.tavloUi.focusControl(window, id); });
 EM_JS(void, tavlo_dom_limit, (int window, int id, int characters), {
     Module.tavloUi.limit(window, id, characters);
 });
@@ -89,6 +92,14 @@ EM_JS(void, tavlo_dom_list_select, (int window, int id, int index), {
     Module.tavloUi.listSelect(window, id, index);
 });
 EM_JS(void, tavlo_dom_list_show, (int window, int id, int index), { Module.tavloUi.listShow(window, id, index); });
+EM_JS(int, tavlo_dom_list_view, (int window, int id, int* shown), {
+    const view = Module.tavloUi.listView(window, id);
+    HEAP32[shown >> 2] = view[1];
+    return view[0];
+});
+EM_JS(void, tavlo_dom_list_scroll_to, (int window, int id, int top), {
+    Module.tavloUi.listScrollTo(window, id, top);
+});
 
 namespace tavlo::platform::web::dom {
 namespace {
@@ -159,6 +170,9 @@ std::string text(int window, int id)
 
 void enable(int window, int id, bool enabled) { tavlo_dom_enable(window, id, enabled ? 1 : 0); }
 void limit(int window, int id, int characters) { tavlo_dom_limit(window, id, characters); }
+bool enabled(int window, int id) { return tavlo_dom_enabled(window, id) != 0; }
+int focusedControl(int window) { return tavlo_dom_focused_control(window); }
+void focus(int window, int id) { tavlo_dom_focus(window, id); }
 
 void listReplace(int window, int id, std::u16string_view joined, int count)
 {
@@ -174,5 +188,14 @@ void listDelete(int window, int id, int index) { tavlo_dom_list_delete(window, i
 int listCount(int window, int id) { return tavlo_dom_list_count(window, id); }
 void listSelect(int window, int id, int index) { tavlo_dom_list_select(window, id, index); }
 void listShow(int window, int id, int index) { tavlo_dom_list_show(window, id, index); }
+
+ListView listView(int window, int id)
+{
+    int shown = 0;
+    const int top = tavlo_dom_list_view(window, id, &shown);
+    return {top, shown};
+}
+
+void listScrollTo(int window, int id, int top) { tavlo_dom_list_scroll_to(window, id, top); }
 
 }  // namespace tavlo::platform::web::dom

@@ -38,6 +38,14 @@ void closeWindow(int window);
 void setText(int window, int id, std::string_view text);
 std::string text(int window, int id);
 void enable(int window, int id, bool enabled);
+bool enabled(int window, int id);
+// The control of the window that has the keyboard focus: its id, or
+// kUnaddressed (-1) for the window itself or a control without one, or
+// kNoFocus when the focus is not in the window.
+inline constexpr int kNoFocus = -2;
+int focusedControl(int window);
+// Gives the control the keyboard focus; kUnaddressed gives it to the window.
+void focus(int window, int id);
 void limit(int window, int id, int characters);
 
 // List items arrive as UTF-16, decoded from the program's bytes.
@@ -47,5 +55,13 @@ void listDelete(int window, int id, int index);
 int listCount(int window, int id);
 void listSelect(int window, int id, int index);
 void listShow(int window, int id, int index);
+struct ListView {
+    // The first item wholly in view, and how many items the list shows whole.
+    int top;
+    int shown;
+};
+ListView listView(int window, int id);
+// Scrolls the list so that the item is the first in view.
+void listScrollTo(int window, int id, int top);
 
 }  // namespace tavlo::platform::web::dom

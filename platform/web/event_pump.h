@@ -19,7 +19,12 @@ enum class EventKind {
     Dismiss = 4,     // a message box was answered
     Edit = 5,        // the user asked the editor for a change
     Key = 6,         // a key the page has no use for: id the key, a the modifiers
+    DialogKey = 7,   // a dialog key (KeyCode) pressed on the control `id`
 };
+
+// The keys the page hands a dialog, as Key events carry them in `a`: Enter
+// and Escape on any control, the others on a list box.
+enum class KeyCode { Enter = 0, Escape = 1, Up = 2, Down = 3, PageUp = 4, PageDown = 5, Home = 6, End = 7 };
 
 struct Event {
     EventKind kind;

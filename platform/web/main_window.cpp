@@ -55,6 +55,7 @@ public:
             }
             break;
         case web::EventKind::Dismiss:
+        case web::EventKind::DialogKey:
             break;
         }
     }

@@ -4,8 +4,10 @@
 #include "template_dialog.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "dialog_keys.h"
 #include "dialog_layout.h"
 #include "dialog_units.h"
 #include "dom.h"
@@ -133,9 +135,42 @@ int TemplateDialog::exec()
 void TemplateDialog::handle(const web::Event& event)
 {
     // A dialog that has ended hears nothing more, as a destroyed one would.
-    if (event.kind == web::EventKind::Command && !ended_) {
-        sendCommand(event.id);
+    if (ended_) {
+        return;
     }
+    if (event.kind == web::EventKind::Command) {
+        sendCommand(event.id);
+    } else if (event.kind == web::EventKind::DialogKey) {
+        pressKey(event.id, static_cast<web::KeyCode>(event.a));
+    }
+}
+
+void TemplateDialog::pressKey(int id, web::KeyCode key)
+{
+    using web::KeyCode;
+    if (key == KeyCode::Enter || key == KeyCode::Escape) {
+        sendCommand(commandForKey(key == KeyCode::Enter ? DialogKey::Enter : DialogKey::Escape));
+        return;
+    }
+    const resources::ControlTemplate* c = control(id);
+    if (c == nullptr || c->kind != ControlKind::ListBox) {
+        return;
+    }
+    constexpr ListKey kListKeys[] = {ListKey::Up, ListKey::Down, ListKey::PageUp,
+                                     ListKey::PageDown, ListKey::Home, ListKey::End};
+    const auto which = static_cast<int>(key) - static_cast<int>(KeyCode::Up);
+    if (which < 0 || which >= static_cast<int>(std::size(kListKeys))) {
+        return;
+    }
+    const web::dom::ListView view = web::dom::listView(native_.id, id);
+    web::dom::listScrollTo(native_.id, id,
+                           listTopAfterKey(kListKeys[which], view.top, view.shown, web::dom::listCount(native_.id, id)));
+}
+
+void TemplateDialog::passFocusFrom(int id)
+{
+    const int next = focusAfterDisabling(template_, id, [this](int other) { return web::dom::enabled(native_.id, other); });
+    web::dom::focus(native_.id, next);
 }
 
 TemplateDialog* dialogOf(WindowRef window)

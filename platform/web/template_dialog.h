@@ -33,6 +33,9 @@ public:
     void sendCommand(int id);
     // A close request from a procedure: a dialog ends only through here.
     void endWith(int result);
+    // Hands the keyboard focus on from the control `id`, which is about to
+    // be disabled, so that the dialog keeps hearing keys.
+    void passFocusFrom(int id);
     // Runs the pump until the procedure ends the dialog.
     int exec();
 
@@ -40,6 +43,7 @@ public:
 
 private:
     void build();
+    void pressKey(int id, web::KeyCode key);
 
     const resources::DialogTemplate& template_;
     WindowRef owner_;

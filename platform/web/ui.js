@@ -21,6 +21,10 @@ Module["tavloUi"] = (function () {
   const EVENT_DISMISS = 4;
   const EVENT_EDIT = 5;
   const EVENT_KEY = 6;
+  const EVENT_DIALOG_KEY = 7;
+  // The keys a dialog hears as EVENT_DIALOG_KEY, by their codes (event_pump.h).
+  const DIALOG_KEYS = {Enter: 0, Escape: 1};
+  const LIST_KEYS = {ArrowUp: 2, ArrowDown: 3, PageUp: 4, PageDown: 5, Home: 6, End: 7};
 
   const ui = {
     queue: [],
@@ -677,21 +681,30 @@ Module["tavloUi"] = (function () {
     }
   }, true);
 
-  // Enter is the OK command and Escape the cancel command wherever the focus
-  // is; Tab moves through the tab stops in the template's order and never
-  // leaves the dialog.
+  // The control a key was pressed on: its id, or -1.
+  function controlIdOf(w, target) {
+    let found = -1;
+    w.controls.forEach(function (c, id) {
+      if (typeof id === "number" && (c.e === target || c.e.contains(target))) {
+        found = id;
+      }
+    });
+    return found;
+  }
+
+  // Enter and Escape go to the program, which says what they do (the
+  // browser would click a focused button on Enter); Tab moves through the
+  // tab stops in the template's order and never leaves the dialog.
   function dialogKey(w, win, event) {
     // A key an input method is composing with is the input method's: the
     // Enter that ends a composition in the edit box is not OK.
     if (event.isComposing) {
       return;
     }
-    if (event.key === "Enter" && (plainKey(event) || event.location === 3)) {
+    if ((event.key === "Enter" && (plainKey(event) || event.location === 3)) ||
+        (event.key === "Escape" && plainKey(event))) {
       event.preventDefault();
-      post({k: EVENT_COMMAND, w: win, id: 1});
-    } else if (event.key === "Escape" && plainKey(event)) {
-      event.preventDefault();
-      post({k: EVENT_COMMAND, w: win, id: 2});
+      post({k: EVENT_DIALOG_KEY, w: win, id: controlIdOf(w, document.activeElement), a: DIALOG_KEYS[event.key]});
     } else if (event.key === "Tab" && !event.altKey && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       const stops = tabStops(w);
@@ -763,7 +776,7 @@ Module["tavloUi"] = (function () {
     }
     const control = {e: e, kind: kind, tabStop: tabStop && kind !== KIND_GROUP && kind !== KIND_STATIC};
     if (kind === KIND_LIST) {
-      makeList(control, height);
+      makeList(control, height, win, id);
     }
     // Unaddressed controls still need a key of their own.
     w.controls.set(id === -1 ? "u" + w.controls.size : id, control);
@@ -855,6 +868,36 @@ Module["tavloUi"] = (function () {
     }
   };
 
+  ui.isEnabled = function (win, id) {
+    const c = control(win, id);
+    return c !== undefined && !c.e.disabled && c.e.getAttribute("aria-disabled") !== "true";
+  };
+
+  // The focused control's id, -1 for the window itself or a control
+  // without one, -2 when the focus is not in the window.
+  ui.focusedControl = function (win) {
+    const w = ui.windows.get(win);
+    const active = document.activeElement;
+    if (w === undefined || active === null || !w.box.contains(active)) {
+      return -2;
+    }
+    return controlIdOf(w, active);
+  };
+
+  ui.focusControl = function (win, id) {
+    const w = ui.windows.get(win);
+    if (w === undefined) {
+      return;
+    }
+    const c = w.controls.get(id);
+    if (c !== undefined) {
+      c.e.focus();
+    } else {
+      w.box.tabIndex = -1;
+      w.box.focus();
+    }
+  };
+
   ui.limit = function (win, id, characters) {
     const c = control(win, id);
     if (c !== undefined && c.kind === KIND_EDIT) {
@@ -868,7 +911,9 @@ Module["tavloUi"] = (function () {
   // in view, so that replacing thousands of items costs a split and a few
   // rows, not thousands of elements.
 
-  function makeList(c, height) {
+  // The keys that move through a list go to the program, which says how
+  // far they scroll it; the browser's own scrolling by them is held back.
+  function makeList(c, height, win, id) {
     c.items = [];
     c.selected = -1;
     c.rows = [];
@@ -876,23 +921,16 @@ Module["tavloUi"] = (function () {
     c.viewHeight = height;
     c.e.addEventListener("scroll", function () { renderList(c); });
     c.e.addEventListener("keydown", function (event) {
-      let by = 0;
-      if (event.key === "ArrowDown") {
-        by = ui.lineHeight;
-      } else if (event.key === "ArrowUp") {
-        by = -ui.lineHeight;
-      } else if (event.key === "PageDown") {
-        by = c.e.clientHeight;
-      } else if (event.key === "PageUp") {
-        by = -c.e.clientHeight;
-      } else if (event.key === "Home") {
-        by = -c.e.scrollTop;
-      } else if (event.key === "End") {
-        by = c.e.scrollHeight;
-      }
-      if (by !== 0) {
+      const key = LIST_KEYS[event.key];
+      if (key !== undefined) {
+        // With Ctrl or Shift held they do nothing, as on the desktop.
         event.preventDefault();
-        c.e.scrollTop += by;
+        if (plainKey(event)) {
+          post({k: EVENT_DIALOG_KEY, w: win, id: id, a: key});
+        }
+      } else if (event.key === " " || event.key === "ArrowLeft" || event.key === "ArrowRight") {
+        // Space would scroll the list by a page, the side arrows sideways.
+        event.preventDefault();
       }
     });
   }
@@ -1014,6 +1052,24 @@ Module["tavloUi"] = (function () {
       c.e.setAttribute("aria-activedescendant", "");
     }
     renderList(c);
+  };
+
+  // The first item wholly in view and how many items the list shows whole.
+  ui.listView = function (win, id) {
+    const c = list(win, id);
+    if (c === undefined) {
+      return [0, 1];
+    }
+    const rh = ui.lineHeight;
+    return [Math.ceil(c.e.scrollTop / rh - 0.01), Math.max(1, Math.floor(c.e.clientHeight / rh))];
+  };
+
+  ui.listScrollTo = function (win, id, top) {
+    const c = list(win, id);
+    if (c !== undefined) {
+      c.e.scrollTop = top * ui.lineHeight;
+      renderList(c);
+    }
   };
 
   ui.listShow = function (win, id, index) {

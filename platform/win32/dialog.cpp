@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control_keys.h"
 #include "template_dialog.h"
 #include "wide_text.h"
 #include "win32_window.h"
@@ -23,16 +24,6 @@ void insertItem(HWND list, int index, std::string_view programBytes)
     send(list, LB_INSERTSTRING, indexParam(index), reinterpret_cast<LPARAM>(item.c_str()));
 }
 
-// The number of items the list shows whole at once, at least one.
-int visibleItems(HWND list)
-{
-    RECT client{};
-    GetClientRect(list, &client);
-    const auto itemHeight = static_cast<int>(send(list, LB_GETITEMHEIGHT));
-    const int height = client.bottom - client.top;
-    return itemHeight > 0 && height >= itemHeight ? height / itemHeight : 1;
-}
-
 }  // namespace
 
 WindowRef Dialog::window() const { return refTo(dialog_.window()); }
@@ -44,7 +35,16 @@ void Dialog::setItemText(int id, std::string_view text)
 
 std::string Dialog::itemText(int id) const { return windowTextUtf8(dialog_.control(id)); }
 
-void Dialog::enableItem(int id, bool enabled) { EnableWindow(dialog_.control(id), enabled ? TRUE : FALSE); }
+void Dialog::enableItem(int id, bool enabled)
+{
+    HWND control = dialog_.control(id);
+    // Disabled, the control would keep the focus, and the dialog would hear
+    // no key at all, Escape and Tab included.
+    if (!enabled && control != nullptr && GetFocus() == control) {
+        dialog_.passFocusFrom(id);
+    }
+    EnableWindow(control, enabled ? TRUE : FALSE);
+}
 
 void Dialog::limitText(int id, int characters)
 {
@@ -94,7 +94,7 @@ void Dialog::showListItem(int id, int index)
     // to the top, one below them to the bottom.
     HWND list = dialog_.control(id);
     const auto top = static_cast<int>(send(list, LB_GETTOPINDEX));
-    const int shown = visibleItems(list);
+    const int shown = win32::itemsShown(list);
     if (index < top) {
         send(list, LB_SETTOPINDEX, indexParam(index));
     } else if (index >= top + shown) {

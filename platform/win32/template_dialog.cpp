@@ -1,6 +1,8 @@
 #include "template_dialog.h"
 
 #include "accessible_names.h"
+#include "control_keys.h"
+#include "dialog_keys.h"
 #include "text_room.h"
 #include "win32_window.h"
 
@@ -107,6 +109,16 @@ void TemplateDialog::end(int result)
     }
 }
 
+void TemplateDialog::passFocusFrom(int id)
+{
+    const int next = focusAfterDisabling(template_, id, [this](int other) {
+        HWND c = control(other);
+        return c != nullptr && IsWindowEnabled(c) != FALSE;
+    });
+    HWND target = next != resources::kUnaddressed ? control(next) : window_;
+    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(target), TRUE);
+}
+
 INT_PTR CALLBACK TemplateDialog::dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
@@ -126,6 +138,7 @@ BOOL TemplateDialog::initialize(HWND window)
     // may have in its place; no label or value may lose part of its text.
     makeRoomForTexts(window, template_);
     win32::annotateControls(window, template_);
+    win32::takeOverControlKeys(window, template_);
     const POINT origin = clientOrigin(owner_);
     SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     procedure_.initialize(dialog_);
@@ -143,8 +156,9 @@ INT_PTR TemplateDialog::handle(UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_COMMAND:
         // Clicks, and the dialog manager's OK and cancel for Enter and
-        // Escape, come as BN_CLICKED (zero); the notifications of list and
-        // edit boxes are no commands.
+        // Escape (the commands dialog_keys.h gives them, since no button
+        // here is ever the default one), come as BN_CLICKED (zero); the
+        // notifications of list and edit boxes are no commands.
         if (HIWORD(wParam) == BN_CLICKED) {
             command(LOWORD(wParam));
         }

@@ -28,6 +28,9 @@ public:
     // Hands the procedure a command as a click or key would.
     void command(int id);
     void end(int result);
+    // Hands the keyboard focus on from the control `id`, which is about to
+    // be disabled, through the dialog manager.
+    void passFocusFrom(int id);
 
 private:
     static INT_PTR CALLBACK dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
-// The command rules of dialogs: a push button sends its id, Enter the OK
-// command and Escape or a close request the cancel command, wherever the
-// focus is, and nothing but the procedure's end() closes a dialog.
+// The command rules of dialogs: a push button sends its id when clicked or
+// when Space is pressed on it, Enter the OK command and Escape or a close
+// request the cancel command, wherever the focus is (also on a push button
+// that Tab reached), and nothing but the procedure's end() closes a dialog.
 #include <string>
 #include <vector>
 
@@ -50,10 +51,16 @@ TEST_F(DialogCommands, EveryUserActionBecomesItsCommandAndOnlyEndCloses)
             for (int id : kFocusable) {
                 SCOPED_TRACE(id);
                 user->focus(d, id);
+                ASSERT_EQ(user->focusedControl(d), id);
                 user->pressEnter(d);
                 user->pressEscape(d);
                 expected.insert(expected.end(), {kOkCommand, kCancelCommand});
             }
+            user->focus(d, kButton);
+            user->press(d, Key::Space);
+            expected.push_back(kButton);
+            user->pressEnter(d);
+            expected.push_back(kOkCommand);
             user->requestClose(d);
             expected.push_back(kCancelCommand);
             EXPECT_TRUE(user->isShown(d));

@@ -1,6 +1,7 @@
-// The controls of a dialog: where the keyboard focus starts, the texts they
-// show and are given, what an edit box takes from the keyboard, and disabled
-// buttons.
+// The controls of a dialog: where the keyboard focus starts and how Tab and
+// the other keys move it, the texts they show and are given, what an edit
+// box takes from the keyboard, and disabled buttons, also one disabled under
+// the focus.
 #include <span>
 #include <string>
 #include <vector>
@@ -60,6 +61,91 @@ TEST_F(DialogControls, TheFocusStartsInTheFirstEditBoxElseOnTheFirstTabStop)
         SCOPED_TRACE(c.what);
         Procedure procedure;
         runAndAct(c.dialogTemplate, procedure, [&](WindowRef d) { EXPECT_EQ(user->focusedControl(d), c.focused); });
+    }
+}
+
+constexpr ControlTemplate kButtonsAroundAList[] = {
+    {kUnaddressed, ControlKind::Static, "ラベル", {5, 5, 40, 8}, 0},
+    {kButton, ControlKind::PushButton, "次の処理 >>", {5, 15, 60, 14}, resources::TabStop},
+    {kList, ControlKind::ListBox, "", {5, 30, 80, 30}, resources::TabStop | resources::Border},
+    {kNextButton, ControlKind::PushButton, "次", {5, 65, 40, 14}, resources::TabStop},
+};
+
+TEST_F(DialogControls, TabAndShiftTabGoRoundTheEnabledTabStopsAndOtherKeysLeaveTheFocus)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> disabled;
+        std::vector<Key> keys;
+        std::vector<int> focused;
+    };
+    const Case cases[] = {
+        {"Tab", {}, {Key::Tab, Key::Tab, Key::Tab}, {kList, kNextButton, kButton}},
+        {"Shift+Tab", {}, {Key::ShiftTab, Key::ShiftTab, Key::ShiftTab}, {kNextButton, kList, kButton}},
+        {"past a disabled button", {kNextButton}, {Key::Tab, Key::Tab, Key::ShiftTab}, {kList, kButton, kList}},
+        // Arrows on a push button neither move the focus nor press it.
+        {"arrows on a button", {}, {Key::Down, Key::Up, Key::Tab, Key::Tab, Key::Up},
+         {kButton, kButton, kList, kNextButton, kNextButton}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Procedure procedure;
+        runAndAct(dialogOf(kButtonsAroundAList), procedure, [&](WindowRef d) {
+            for (int id : c.disabled) {
+                procedure.dialog->enableItem(id, false);
+            }
+            ASSERT_EQ(user->focusedControl(d), kButton);
+            std::vector<int> focused;
+            for (Key key : c.keys) {
+                user->press(d, key);
+                focused.push_back(user->focusedControl(d).value_or(0));
+            }
+            EXPECT_EQ(focused, c.focused);
+        });
+        EXPECT_TRUE(procedure.commands.size() == 1 && procedure.commands.front() == resources::kCancelCommand)
+            << "no command but the closing Escape";
+    }
+}
+
+// The focused button that its own press disables (as a run's end disables
+// the step button) hands the focus to the next tab stop, so that Tab and
+// Escape keep working.
+TEST_F(DialogControls, AFocusedButtonThatIsDisabledHandsTheFocusToTheNextTabStop)
+{
+    struct Case {
+        const char* what;
+        void (*press)(Driver& user, WindowRef dialog);
+    };
+    const Case cases[] = {
+        {"Space", [](Driver& u, WindowRef d) { u.press(d, Key::Space); }},
+        {"a click", [](Driver& u, WindowRef d) { u.click(d, kButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Procedure procedure;
+        procedure.onCommand = [](platform::Dialog& dialog, int id) {
+            if (id == kButton) {
+                dialog.setItemText(kButton, "正常終了しました。");
+                dialog.enableItem(kButton, false);
+            }
+            if (id == resources::kCancelCommand) {
+                dialog.end(resources::kCancelCommand);
+            }
+        };
+        user->whenDialogShown([&](WindowRef d) {
+            ASSERT_EQ(user->focusedControl(d), kButton);
+            c.press(*user, d);
+            EXPECT_FALSE(user->isEnabled(d, kButton));
+            EXPECT_EQ(user->focusedControl(d), kList);
+            user->press(d, Key::Tab);
+            EXPECT_EQ(user->focusedControl(d), kNextButton);
+            user->press(d, Key::Tab);
+            EXPECT_EQ(user->focusedControl(d), kList);
+            user->pressEscape(d);
+        });
+        EXPECT_EQ(platform::runModalDialog(dialogOf(kButtonsAroundAList), WindowRef(), procedure),
+                  resources::kCancelCommand);
+        EXPECT_EQ(procedure.commands, (std::vector<int>{kButton, resources::kCancelCommand}));
     }
 }
 

@@ -21,6 +21,12 @@ namespace tavlo::contract {
 
 using platform::WindowRef;
 
+// The keys a user presses in a dialog.
+enum class Key { Tab, ShiftTab, Enter, Escape, Space, Up, Down, PageUp, PageDown, Home, End };
+
+// More presses of Tab than any test dialog has tab stops.
+inline constexpr int kMostTabPresses = 16;
+
 // A message box as the user saw it.
 struct MessageBoxSeen {
     std::string text;
@@ -47,16 +53,35 @@ public:
     // True once every queued action and answer has run, none of them late.
     virtual bool allAnswered() const = 0;
 
-    // The user's actions on a dialog. Keys go to the control that has the
-    // keyboard focus, as a user's keys do.
+    // The user's actions on a dialog. Keys go where the system sends a
+    // keyboard's keys, to the control that has the keyboard focus, through
+    // every layer a real key passes (the dialog manager, the toolkit's key
+    // events, the page's key events); no driver sets the focus itself.
     virtual void click(WindowRef dialog, int id) = 0;
-    virtual void focus(WindowRef dialog, int id) = 0;
-    virtual void pressEnter(WindowRef dialog) = 0;
-    virtual void pressEscape(WindowRef dialog) = 0;
+    virtual void press(WindowRef dialog, Key key) = 0;
     // What the close box or the window manager's close does.
     virtual void requestClose(WindowRef dialog) = 0;
-    // Types `text` into an edit box, one character after another.
-    virtual void type(WindowRef dialog, int id, std::string_view text) = 0;
+    // Types `text` where the focus is, one character after another.
+    virtual void typeHere(WindowRef dialog, std::string_view text) = 0;
+
+    void pressEnter(WindowRef dialog) { press(dialog, Key::Enter); }
+    void pressEscape(WindowRef dialog) { press(dialog, Key::Escape); }
+    // Moves the focus to the control as a user does, with Tab; a control
+    // that Tab does not reach is not focused.
+    void focus(WindowRef dialog, int id)
+    {
+        for (int i = 0; i < kMostTabPresses && focusedControl(dialog) != id; ++i) {
+            press(dialog, Key::Tab);
+        }
+    }
+    // Tabs to the edit box and types `text` into it.
+    void type(WindowRef dialog, int id, std::string_view text)
+    {
+        focus(dialog, id);
+        if (focusedControl(dialog) == id) {
+            typeHere(dialog, text);
+        }
+    }
 
     // What the user sees.
     virtual bool isShown(WindowRef dialog) const = 0;

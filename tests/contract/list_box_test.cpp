@@ -1,5 +1,7 @@
 // List boxes keep every item at the position it was given, even with the
-// sorting style, show program text decoded, and select and scroll as told.
+// sorting style, show program text decoded, and select and scroll as told;
+// the user's keys scroll them and never move the selection, which marks the
+// line the program says.
 #include <string>
 #include <vector>
 
@@ -83,6 +85,61 @@ TEST_F(ListBoxes, ASelectedOrShownItemIsScrolledIntoView)
             dialog.selectListItem(kList, outOfRange);
             EXPECT_EQ(user->selectedListItem(d, kList), -1) << outOfRange;
         }
+    });
+}
+
+// The first item wholly in view.
+int topItem(const Driver& user, WindowRef d, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (user.listItemVisible(d, kList, i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST_F(ListBoxes, KeysScrollTheListAndLeaveItsSelection)
+{
+    constexpr int kCount = 300;
+    constexpr int kSelected = 1;
+    Procedure procedure;
+    procedure.onInitialize = [](Dialog& d) {
+        d.replaceListItems(kList, numbered(kCount));
+        d.selectListItem(kList, kSelected);
+    };
+    runAndAct(kTemplate, procedure, [&](WindowRef d) {
+        ASSERT_EQ(user->focusedControl(d), kList);
+        ASSERT_EQ(topItem(*user, d, kCount), 0);
+        user->press(d, Key::Down);
+        user->press(d, Key::Down);
+        EXPECT_EQ(topItem(*user, d, kCount), 2);
+        EXPECT_EQ(user->selectedListItem(d, kList), kSelected);
+        user->press(d, Key::Up);
+        EXPECT_EQ(topItem(*user, d, kCount), 1);
+        // A page is as many items as the list shows whole.
+        int shown = 0;
+        while (user->listItemVisible(d, kList, 1 + shown)) {
+            ++shown;
+        }
+        ASSERT_GT(shown, 1);
+        user->press(d, Key::PageDown);
+        EXPECT_EQ(topItem(*user, d, kCount), 1 + shown);
+        user->press(d, Key::PageUp);
+        EXPECT_EQ(topItem(*user, d, kCount), 1);
+        user->press(d, Key::End);
+        EXPECT_TRUE(user->listItemVisible(d, kList, kCount - 1));
+        user->press(d, Key::Down);
+        EXPECT_TRUE(user->listItemVisible(d, kList, kCount - 1));
+        user->press(d, Key::Home);
+        EXPECT_EQ(topItem(*user, d, kCount), 0);
+        // Space and typed characters neither select nor search.
+        user->press(d, Key::Space);
+        user->typeHere(d, "25");
+        EXPECT_EQ(topItem(*user, d, kCount), 0);
+        EXPECT_EQ(user->selectedListItem(d, kList), kSelected);
+        EXPECT_EQ(user->focusedControl(d), kList);
+        EXPECT_EQ(procedure.commands, std::vector<int>{});
     });
 }
 

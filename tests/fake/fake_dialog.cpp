@@ -1,6 +1,7 @@
 // Dialogs built from their templates as plain state, run by their scripts.
 #include <utility>
 
+#include "dialog_keys.h"
 #include "fake_platform.h"
 #include "fake_recorder.h"
 
@@ -106,13 +107,13 @@ void TemplateDialog::click(int id)
 void TemplateDialog::pressEnter()
 {
     log("user Enter");
-    sendCommand(resources::kOkCommand);
+    sendCommand(platform::commandForKey(platform::DialogKey::Enter));
 }
 
 void TemplateDialog::pressEscape()
 {
     log("user Escape");
-    sendCommand(resources::kCancelCommand);
+    sendCommand(platform::commandForKey(platform::DialogKey::Escape));
 }
 
 void TemplateDialog::closeBox()

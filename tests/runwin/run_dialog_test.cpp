@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QRawFont>
@@ -233,6 +234,49 @@ TEST_F(RunDialogTest, DataOnLineZeroFailsWithoutSelectingOrShowingAnything)
     expectErrorBox(driver_, &errors);
     run("5\r\nhalt");
     EXPECT_EQ(errors, 2);
+}
+
+// A key as the keyboard gives it: to the widget with the focus once the
+// dialog is the active window.
+void press(QWidget* dialog, Qt::Key key)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : dialog, key);
+}
+
+int focusedId(QWidget* dialog)
+{
+    for (int id : {ids::kStepButton, ids::kOutputList, ids::kListing}) {
+        if (QApplication::focusWidget() == controlOf(dialog, id)) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+// Space steps; Enter, also on the button, does not; at the end the focus
+// leaves the disabled button for the output list, Tab still reaches the
+// listing, whose keys leave the current line's highlight, and Escape closes.
+TEST_F(RunDialogTest, TheKeyboardRunsAProgramToItsEndAndThenClosesTheDialog)
+{
+    driver_.expect("QDialog", kRunDialog, [](QWidget* d) {
+        EXPECT_EQ(focusedId(d), ids::kStepButton);
+        press(d, Qt::Key_Space);
+        press(d, Qt::Key_Return);
+        EXPECT_EQ(fields(d), "a=5 r=0 u=0 line=0 last=0");
+        press(d, Qt::Key_Space);
+        press(d, Qt::Key_Space);
+        EXPECT_EQ(textOf(d, ids::kStepButton), QStringLiteral("正常終了しました。"));
+        EXPECT_EQ(focusedId(d), ids::kOutputList);
+        press(d, Qt::Key_Tab);
+        EXPECT_EQ(focusedId(d), ids::kListing);
+        press(d, Qt::Key_Down);
+        press(d, Qt::Key_Down);
+        EXPECT_EQ(selectedRow(d), 2);
+        press(d, Qt::Key_Escape);
+    });
+    run(crlf({"loda 0003", "add 0004", "halt", "5", "7"}));
 }
 
 TEST_F(RunDialogTest, RunningOffTheEndFailsOnEveryPressAndEnterDoesNothing)

@@ -9,6 +9,32 @@ const browser = await launch();
 let code = 1;
 try {
   const page = await browser.newPage();
+  // The contract tests' driver asks for keys and typed text through this
+  // binding; they come as the browser's own input events, to whatever has
+  // the focus, and the page hears when they have been delivered.
+  await page.send("Runtime.addBinding", {name: "tavloTestInput"});
+  page.onEvent(async function (message) {
+    if (message.sessionId !== page.sessionId || message.method !== "Runtime.bindingCalled" ||
+        message.params.name !== "tavloTestInput") {
+      return;
+    }
+    try {
+      const r = JSON.parse(message.params.payload);
+      if (r.insert !== "") {
+        for (const ch of r.insert) {
+          await page.send("Input.insertText", {text: ch});
+        }
+      } else {
+        await page.key(r.key, r.code, r.keyCode, r.modifiers, r.text !== "" ? r.text : undefined);
+      }
+    } catch (e) {
+      // The test then fails on what it finds, instead of waiting forever.
+      console.log("run-gtest: a key for the page failed: " + e);
+    }
+    await page.evaluate("window.tavloTestInputDone()").catch(function (e) {
+      console.log("run-gtest: the page did not hear that its key was delivered: " + e);
+    });
+  });
   let printed = 0;
   const flush = function () {
     while (printed < page.console.length) {

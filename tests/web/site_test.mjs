@@ -650,6 +650,31 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.key("Tab", "Tab", 9);
   same(await editorValue(), "get a!\t", "Tab in the editor types a tab");
 
+  // A run to its end by keyboard: Space steps and Enter does not; the focus
+  // leaves the disabled step button for the output list, Tab reaches the
+  // listing, whose keys leave the current line's highlight, and Escape closes.
+  await page.key("a", "KeyA", 65, CTRL);
+  await page.type("inc a\nhalt");
+  await page.waitFor("document.querySelector('.tavlo-editor').value === 'inc a\\nhalt'", 5000, "the new program");
+  await runFromTheMenuBar();
+  const step = "document.querySelector(\".tavlo-dialog [data-id='1000']\")";
+  const selectedLine = "(document.querySelector(\"[data-id='1012'] .tavlo-selected\") || {}).textContent";
+  await page.key("Enter", "Enter", 13, 0, "\r");
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor(selectedLine + " === '0000 inc a'", 5000, "the first step");
+  same(await page.evaluate("document.querySelector(\".tavlo-dialog [data-id='1007']\").textContent"), "1",
+       "Enter on the step button does not step");
+  await page.key(" ", "Space", 32, 0, " ");
+  await page.waitFor(step + ".disabled", 5000, "the run's end");
+  same(await focused(page), "1001", "the focus leaves the disabled step button for the output list");
+  await page.key("Tab", "Tab", 9);
+  same(await focused(page), "1012", "Tab goes on to the listing after the end");
+  await page.key("ArrowDown", "ArrowDown", 40);
+  await page.key("ArrowDown", "ArrowDown", 40);
+  same(await page.evaluate(selectedLine), "0001 halt", "the listing's keys leave the current line's highlight");
+  await page.key("Escape", "Escape", 27);
+  await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+
   await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
   const size = await page.evaluate(
     "(function () { const r = document.querySelector('.tavlo-main').getBoundingClientRect(); return [r.width, r.height]; })()");

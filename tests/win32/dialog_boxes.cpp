@@ -43,4 +43,73 @@ HWND activeDialogBox(const wchar_t* seenProperty, bool unseenOnly)
     return search.found;
 }
 
+namespace {
+
+// A message as the modal loop handles it: the dialog manager first, which
+// turns a key into a command or a move of the focus, or else translated (a
+// key's character is posted) and dispatched.
+void deliver(HWND dialog, MSG message)
+{
+    if (IsDialogMessageW(dialog, &message) == FALSE) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// The characters and other keyboard messages a key has posted, handled as
+// the modal loop would handle them next.
+void deliverPostedKeys(HWND dialog)
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != FALSE) {
+        deliver(dialog, message);
+    }
+}
+
+}  // namespace
+
+void sendKeyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND focus = GetFocus();
+    const bool focused = focus != nullptr && (focus == dialog || IsChild(dialog, focus) != FALSE);
+    MSG m{};
+    m.hwnd = focused ? focus : dialog;
+    m.message = message;
+    if (!focused && message == WM_KEYDOWN) {
+        m.message = WM_SYSKEYDOWN;
+    } else if (!focused && message == WM_KEYUP) {
+        m.message = WM_SYSKEYUP;
+    }
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    deliver(dialog, m);
+    deliverPostedKeys(dialog);
+}
+
+void pressKey(HWND dialog, WPARAM key, bool shift)
+{
+    // The dialog manager reads Shift from the keyboard's state, as for
+    // Shift+Tab.
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftBefore = keys[VK_SHIFT];
+    if (shift) {
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+    }
+    constexpr LPARAM kDown = 1;
+    // A key's release: the previous state down and the transition bits set.
+    constexpr LPARAM kUp = 1 | (LPARAM{3} << 30);
+    sendKeyMessage(dialog, WM_KEYDOWN, key, kDown);
+    if (IsWindow(dialog) != FALSE) {
+        sendKeyMessage(dialog, WM_KEYUP, key, kUp);
+    }
+    if (shift) {
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shiftBefore;
+        SetKeyboardState(keys);
+    }
+}
+
 }  // namespace tavlo::win32test

@@ -1,6 +1,6 @@
 // What the in-process drivers of the Win32 tests read of this thread's
-// windows: their texts, their class names, and the dialog box that takes
-// input now.
+// windows (their texts, their class names, and the dialog box that takes
+// input now), and the keys they press in a dialog box.
 #pragma once
 
 #include <windows.h>
@@ -17,5 +17,14 @@ std::wstring classOf(HWND window);
 // `unseenOnly`, a box that carries the property `seenProperty` (the mark a
 // driver leaves on each box it has handed on) does not count.
 HWND activeDialogBox(const wchar_t* seenProperty, bool unseenOnly);
+
+// A keyboard message for `dialog`, as the modal loop handles it: to the
+// window with the focus (with none in the dialog, to the dialog as a system
+// key, as the system sends keys to an active window without a focused
+// control), through the dialog manager first, then the characters and
+// other keyboard messages it posted.
+void sendKeyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// A key pressed and let go, with Shift held for it if asked.
+void pressKey(HWND dialog, WPARAM key, bool shift = false);
 
 }  // namespace tavlo::win32test

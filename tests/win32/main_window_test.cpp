@@ -310,6 +310,46 @@ TEST_F(AppTest, F1OpensTheGuideWithTheSystemsHandlerForHtml)
     EXPECT_EQ(shell_->window().editorBytes(), "");
 }
 
+// The run dialog by keyboard, through the dialog manager as a learner's
+// keys go: Tab round to the step button and Enter, which the dialog manager
+// would make a click on it, does not step; Space steps; after the end the
+// focus has left the disabled button, so Tab and the listing's keys still
+// work, the highlight stays on the current line, and Escape closes.
+TEST_F(AppTest, TheKeyboardWorksTheRunDialogAsOnEverySystem)
+{
+    namespace ids = resources::run_dialog;
+    shell_->window().setEditorBytes("loda 0003\r\nadd 0004\r\nhalt\r\n5\r\n7");
+    std::vector<std::string> seen;
+    driver_.whenDialog([&](HWND dialog) {
+        const auto focused = [] { return GetDlgCtrlID(GetFocus()); };
+        const auto fields = [dialog] {
+            return textOf(GetDlgItem(dialog, ids::kRegisterA)) + " " + textOf(GetDlgItem(dialog, ids::kCurrentLine));
+        };
+        EXPECT_EQ(focused(), ids::kStepButton);
+        for (int i = 0; i < 3; ++i) {
+            pressKey(dialog, VK_TAB);
+        }
+        EXPECT_EQ(focused(), ids::kStepButton);
+        pressKey(dialog, VK_RETURN);
+        seen.push_back(fields());
+        for (int i = 0; i < 3; ++i) {
+            pressKey(dialog, VK_SPACE);
+            seen.push_back(fields());
+        }
+        seen.push_back(textOf(GetDlgItem(dialog, ids::kStepButton)));
+        EXPECT_EQ(focused(), ids::kOutputList);
+        pressKey(dialog, VK_TAB);
+        EXPECT_EQ(focused(), ids::kListing);
+        pressKey(dialog, VK_DOWN);
+        pressKey(dialog, VK_DOWN);
+        EXPECT_EQ(SendMessageW(GetDlgItem(dialog, ids::kListing), LB_GETCURSEL, 0, 0), 2);
+        pressKey(dialog, VK_ESCAPE);
+        seen.push_back(IsWindowVisible(dialog) != FALSE ? "open" : "closed");
+    });
+    command(resources::menu::kRun);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 0", "5 0", "12 1", "12 2", "正常終了しました。", "closed"}));
+}
+
 TEST_F(AppTest, CommandsThatAreNoMenuCommandsDoNothing)
 {
     const std::string before = textOf(mainWindow());

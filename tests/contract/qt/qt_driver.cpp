@@ -22,9 +22,6 @@ namespace {
 QWidget* widgetFor(WindowRef ref) { return platform::widgetOf(ref); }
 WindowRef refFor(QWidget* widget) { return platform::refTo(widget); }
 
-// How long the driver waits for a dialog to become the active window before
-// it reads the keyboard focus.
-constexpr int kActivationTimeoutMs = 2000;
 
 platform::TemplateDialog* dialogOf(WindowRef ref) { return qobject_cast<platform::TemplateDialog*>(widgetFor(ref)); }
 
@@ -40,6 +37,10 @@ Widget* controlAs(WindowRef dialog, int id)
     return qobject_cast<Widget*>(controlOf(dialog, id));
 }
 
+// How long the driver waits for a dialog to become the active window before
+// it reads the keyboard focus or presses a key.
+constexpr int kActivationTimeoutMs = 2000;
+
 // The text as the user reads it: a widget that takes its text as markup
 // shows the markup's plain text.
 std::string shown(const QString& text, Qt::TextFormat format)
@@ -50,12 +51,16 @@ std::string shown(const QString& text, Qt::TextFormat format)
     return text.toStdString();
 }
 
-// The keys a user presses go to the widget with the keyboard focus.
+// The keys a user presses go to the widget with the keyboard focus, once
+// the dialog is the active window that the window system sends them to;
+// with no focused widget they go to the window itself.
 QWidget* keyTarget(WindowRef dialog)
 {
     QWidget* window = widgetFor(dialog);
-    QWidget* focused = window->focusWidget();
-    return focused != nullptr ? focused : window;
+    // A window that never becomes active still takes the keys sent to it.
+    static_cast<void>(QTest::qWaitForWindowActive(window, kActivationTimeoutMs));
+    QWidget* focused = QApplication::focusWidget();
+    return focused != nullptr && window->isAncestorOf(focused) ? focused : window;
 }
 
 class QtDriver final : public Driver {
@@ -94,23 +99,29 @@ public:
         }
     }
 
-    void focus(WindowRef dialog, int id) override
+    void press(WindowRef dialog, Key key) override
     {
-        if (QWidget* control = controlOf(dialog, id)) {
-            control->setFocus(Qt::TabFocusReason);
-        }
+        struct QtKey {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        };
+        const QtKey keys[] = {
+            {Qt::Key_Tab, Qt::NoModifier},      {Qt::Key_Backtab, Qt::ShiftModifier},
+            {Qt::Key_Return, Qt::NoModifier},   {Qt::Key_Escape, Qt::NoModifier},
+            {Qt::Key_Space, Qt::NoModifier},    {Qt::Key_Up, Qt::NoModifier},
+            {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_PageUp, Qt::NoModifier},
+            {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier},
+            {Qt::Key_End, Qt::NoModifier},
+        };
+        const QtKey& k = keys[static_cast<int>(key)];
+        QTest::keyClick(keyTarget(dialog), k.key, k.modifiers);
     }
 
-    void pressEnter(WindowRef dialog) override { QTest::keyClick(keyTarget(dialog), Qt::Key_Return); }
-    void pressEscape(WindowRef dialog) override { QTest::keyClick(keyTarget(dialog), Qt::Key_Escape); }
     void requestClose(WindowRef dialog) override { widgetFor(dialog)->close(); }
 
-    void type(WindowRef dialog, int id, std::string_view text) override
+    void typeHere(WindowRef dialog, std::string_view text) override
     {
-        QWidget* control = controlOf(dialog, id);
-        if (control == nullptr) {
-            return;
-        }
+        QWidget* control = keyTarget(dialog);
         const QString characters = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         for (const char32_t c : characters.toUcs4()) {
             // A key that is no key of a Latin keyboard still types its character.

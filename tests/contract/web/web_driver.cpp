@@ -1,9 +1,13 @@
 // The user of the web backend, inside the page: the event pump's idle hook
 // finds each new dialog or message box once it is up and hands it to the
-// action queued for it. Clicks, keys and typing are DOM events and editing
-// commands on the page's elements, which reach the program through the pump
-// as a user's do; the driver then lets the pump handle them before it goes
-// on, so that an action's effects are there when the next line looks.
+// action queued for it. Clicks are DOM events on the page's elements; keys
+// and typing are the browser's own input events, which the test runner
+// (tests/web/run-gtest.mjs) sends to the page through the browser on the
+// page's request, so that they go to the focused element with everything
+// the browser does with a key (a button's click on Space, say). They reach
+// the program through the pump as a user's do; the driver then lets the
+// pump handle them before it goes on, so that an action's effects are there
+// when the next line looks.
 #include <emscripten.h>
 
 #include <chrono>
@@ -53,19 +57,17 @@ EM_JS(void, tavlo_test_click, (int window, int id), {
         c.e.click();
     }
 });
-EM_JS(void, tavlo_test_focus, (int window, int id), {
-    const c = Module.tavloUi.windows.get(window).controls.get(id);
-    if (c !== undefined) {
-        c.e.focus();
-    }
-});
-EM_JS(void, tavlo_test_key, (int window, const char* key), {
-    const w = Module.tavloUi.windows.get(window);
-    const active = document.activeElement;
-    const target = active !== null && w.box.contains(active) ? active : w.box;
-    const name = UTF8ToString(key);
-    target.dispatchEvent(new KeyboardEvent("keydown", {key : name, code : name, bubbles : true, cancelable : true}));
-});
+// Asks the runner for a key press (down, its character, up) or for typed
+// text, and waits until the browser has delivered it.
+EM_ASYNC_JS(void, tavlo_test_input,
+            (const char* key, const char* code, int keyCode, int modifiers, const char* text, const char* insert), {
+                const request = {key : UTF8ToString(key), code : UTF8ToString(code), keyCode : keyCode,
+                                 modifiers : modifiers, text : UTF8ToString(text), insert : UTF8ToString(insert)};
+                await new Promise(function(resolve) {
+                    window.tavloTestInputDone = resolve;
+                    window.tavloTestInput(JSON.stringify(request));
+                });
+            });
 EM_JS(void, tavlo_test_close, (int window), {
     const w = Module.tavloUi.windows.get(window);
     if (w.closeBox !== null) {
@@ -74,36 +76,13 @@ EM_JS(void, tavlo_test_close, (int window), {
         Module.tavloUi.post({k : 1, w : window, id : 2});
     }
 });
-EM_JS(void, tavlo_test_type, (int window, int id, const char* text), {
-    const c = Module.tavloUi.windows.get(window).controls.get(id);
-    if (c === undefined) {
-        return;
-    }
-    c.e.focus();
-    for (const ch of UTF8ToString(text)) {
-        document.execCommand("insertText", false, ch);
-    }
-});
 EM_JS(int, tavlo_test_has_close_box, (int window), {
     return Module.tavloUi.windows.get(window).closeBox !== null ? 1 : 0;
 });
 EM_JS(char*, tavlo_test_caption, (int window), {
     return Module.tavloUi.keep(Module.tavloUi.windows.get(window).caption.textContent);
 });
-EM_JS(int, tavlo_test_focused, (int window), {
-    const w = Module.tavloUi.windows.get(window);
-    const active = document.activeElement;
-    if (active === null || !w.box.contains(active)) {
-        return -2;
-    }
-    let found = -1;
-    w.controls.forEach(function(c, id) {
-        if (c.e === active || c.e.contains(active)) {
-            found = typeof id === "number" ? id : -1;
-        }
-    });
-    return found;
-});
+EM_JS(int, tavlo_test_focused, (int window), { return Module.tavloUi.focusedControl(window); });
 EM_JS(char*, tavlo_test_shown_text, (int window, int id), {
     const c = Module.tavloUi.windows.get(window).controls.get(id);
     if (c === undefined) {
@@ -111,10 +90,7 @@ EM_JS(char*, tavlo_test_shown_text, (int window, int id), {
     }
     return Module.tavloUi.keep(c.e.tagName === "INPUT" ? c.e.value : c.e.textContent);
 });
-EM_JS(int, tavlo_test_enabled, (int window, int id), {
-    const c = Module.tavloUi.windows.get(window).controls.get(id);
-    return c !== undefined && !c.e.disabled && c.e.getAttribute("aria-disabled") !== "true" ? 1 : 0;
-});
+EM_JS(int, tavlo_test_enabled, (int window, int id), { return Module.tavloUi.isEnabled(window, id) ? 1 : 0; });
 EM_JS(char*, tavlo_test_list_items, (int window, int id, int* count), {
     const c = Module.tavloUi.windows.get(window).controls.get(id);
     const items = c !== undefined && c.items !== undefined ? c.items : [];
@@ -199,15 +175,39 @@ public:
     bool allAnswered() const override { return queue_.empty() && !failed_; }
 
     void click(WindowRef dialog, int id) override { act([&] { tavlo_test_click(idOf(dialog), id); }); }
-    void focus(WindowRef dialog, int id) override { tavlo_test_focus(idOf(dialog), id); }
-    void pressEnter(WindowRef dialog) override { act([&] { tavlo_test_key(idOf(dialog), "Enter"); }); }
-    void pressEscape(WindowRef dialog) override { act([&] { tavlo_test_key(idOf(dialog), "Escape"); }); }
+    void press(WindowRef, Key key) override
+    {
+        struct BrowserKey {
+            const char* key;
+            const char* code;
+            int keyCode;
+            int modifiers;
+            const char* text;
+        };
+        constexpr int kShift = 8;
+        constexpr BrowserKey keys[] = {
+            {"Tab", "Tab", 9, 0, ""},
+            {"Tab", "Tab", 9, kShift, ""},
+            {"Enter", "Enter", 13, 0, "\r"},
+            {"Escape", "Escape", 27, 0, ""},
+            {" ", "Space", 32, 0, " "},
+            {"ArrowUp", "ArrowUp", 38, 0, ""},
+            {"ArrowDown", "ArrowDown", 40, 0, ""},
+            {"PageUp", "PageUp", 33, 0, ""},
+            {"PageDown", "PageDown", 34, 0, ""},
+            {"Home", "Home", 36, 0, ""},
+            {"End", "End", 35, 0, ""},
+        };
+        const BrowserKey& k = keys[static_cast<int>(key)];
+        act([&] { tavlo_test_input(k.key, k.code, k.keyCode, k.modifiers, k.text, ""); });
+    }
+
     void requestClose(WindowRef dialog) override { act([&] { tavlo_test_close(idOf(dialog)); }); }
 
-    void type(WindowRef dialog, int id, std::string_view text) override
+    void typeHere(WindowRef, std::string_view text) override
     {
         const std::string typed(text);
-        act([&] { tavlo_test_type(idOf(dialog), id, typed.c_str()); });
+        act([&] { tavlo_test_input("", "", 0, 0, "", typed.c_str()); });
     }
 
     bool isShown(WindowRef dialog) const override { return tavlo_test_exists(idOf(dialog)) != 0; }

@@ -41,6 +41,8 @@ std::wstring wideOf(std::string_view utf8)
 }
 
 using win32test::classOf;
+using win32test::pressKey;
+using win32test::sendKeyMessage;
 using win32test::textOf;
 
 bool isTemplateDialog(HWND window) { return GetPropW(window, platform::kTemplateDialogProperty) != nullptr; }
@@ -80,23 +82,11 @@ MessageBoxSeen readMessageBox(HWND box)
     return seen;
 }
 
-// A key as the keyboard delivers it to the focused control: through the
-// dialog manager first, which is what the modal loop does with each message.
-void pressKey(HWND dialog, WPARAM key)
+WPARAM virtualKeyOf(Key key)
 {
-    HWND target = GetFocus();
-    if (target == nullptr || (target != dialog && IsChild(dialog, target) == FALSE)) {
-        target = dialog;
-    }
-    MSG message{};
-    message.hwnd = target;
-    message.message = WM_KEYDOWN;
-    message.wParam = key;
-    message.lParam = 1;
-    if (IsDialogMessageW(dialog, &message) == FALSE) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    constexpr WPARAM keys[] = {VK_TAB,  VK_TAB,  VK_RETURN, VK_ESCAPE, VK_SPACE, VK_UP,
+                               VK_DOWN, VK_PRIOR, VK_NEXT,  VK_HOME,   VK_END};
+    return keys[static_cast<int>(key)];
 }
 
 class Win32Driver final : public Driver {
@@ -142,32 +132,19 @@ public:
         }
     }
 
-    // Moves the focus as a program's SetFocus does. The Tab key moves it
-    // through the dialog manager instead (WM_NEXTDLGCTL), which makes a
-    // focused push button the default one, and Enter then sends that
-    // button's id, not the OK command: a difference of Win32 that these
-    // tests do not pin down.
-    void focus(WindowRef dialog, int id) override
+    void press(WindowRef dialog, Key key) override
     {
-        if (HWND control = GetDlgItem(hwndOf(dialog), id)) {
-            SetFocus(control);
-        }
+        pressKey(hwndOf(dialog), virtualKeyOf(key), key == Key::ShiftTab);
     }
-
-    void pressEnter(WindowRef dialog) override { pressKey(hwndOf(dialog), VK_RETURN); }
-    void pressEscape(WindowRef dialog) override { pressKey(hwndOf(dialog), VK_ESCAPE); }
 
     void requestClose(WindowRef dialog) override { SendMessageW(hwndOf(dialog), WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-    void type(WindowRef dialog, int id, std::string_view text) override
+    // Each character as an input method or a keyboard layout hands it over,
+    // through the dialog manager to the focused control.
+    void typeHere(WindowRef dialog, std::string_view text) override
     {
-        HWND edit = GetDlgItem(hwndOf(dialog), id);
-        if (edit == nullptr) {
-            return;
-        }
-        SetFocus(edit);
         for (wchar_t unit : wideOf(text)) {
-            SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(unit), 1);
+            sendKeyMessage(hwndOf(dialog), WM_CHAR, static_cast<WPARAM>(unit), 1);
         }
     }
 
