@@ -16,6 +16,11 @@
 
 namespace tavlo::platform {
 
+using editor::byteLength;
+using editor::lineBreakBytes;
+using editor::splitLines;
+using editor::typedLines;
+
 namespace {
 
 constexpr int kFontPointSize = 10;

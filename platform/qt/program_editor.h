@@ -34,6 +34,10 @@
 
 namespace tavlo::platform {
 
+using editor::EditorLine;
+using editor::LineBreak;
+using editor::TypedLines;
+
 class ProgramEditor : public QPlainTextEdit {
     Q_OBJECT
 

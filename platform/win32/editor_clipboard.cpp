@@ -6,6 +6,9 @@
 
 namespace tavlo::platform::win32 {
 
+using editor::splitLines;
+using editor::typedLines;
+
 namespace {
 
 // The clipboard rounds a block's size up as it likes, and the bytes may hold

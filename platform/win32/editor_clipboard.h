@@ -17,6 +17,8 @@
 
 namespace tavlo::platform::win32 {
 
+using editor::TypedLines;
+
 // The name of the editor's own clipboard format, as every editor of this
 // program registers it.
 inline constexpr const wchar_t* kByteClipboardFormat = L"application/x-tavlo-cp932";

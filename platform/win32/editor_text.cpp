@@ -7,6 +7,8 @@
 
 namespace tavlo::platform::win32 {
 
+using editor::splitLines;
+
 std::u16string controlTextOf(std::span<const EditorLine> lines)
 {
     std::u16string text;

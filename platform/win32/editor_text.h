@@ -18,6 +18,9 @@
 
 namespace tavlo::platform::win32 {
 
+using editor::EditorLine;
+using editor::LineBreak;
+
 std::u16string controlTextOf(std::span<const EditorLine> lines);
 std::u16string controlTextOf(std::string_view bytes);
 

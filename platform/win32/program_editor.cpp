@@ -25,6 +25,8 @@
 
 namespace tavlo::platform::win32 {
 
+using editor::typedLines;
+
 namespace {
 
 // Windows 10 1809 and later break lines at a bare LF once an EDIT control

@@ -6,7 +6,9 @@
 
 #include "cp932.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
+
+namespace cp932 = platform::cp932;
 
 namespace {
 
@@ -332,11 +334,11 @@ EditOutcome EditorModel::deleteRange(TextPosition from, TextPosition to)
     return EditOutcome::Changed;
 }
 
-EditorClip EditorModel::copy() const
+EditorClip EditorModel::copy(TextSelection range) const
 {
     EditorClip clip;
-    const TextPosition from = selection_.start();
-    const TextPosition to = selection_.end();
+    const TextPosition from = clamped(range.start());
+    const TextPosition to = clamped(range.end());
     for (std::size_t line = from.line; line <= to.line; ++line) {
         const std::u16string_view text = lines_[line].text;
         const std::size_t begin = line == from.line ? from.column : 0;
@@ -560,4 +562,4 @@ std::vector<EditorLine> EditorModel::replaceLines(std::size_t first, std::size_t
     return old;
 }
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

@@ -47,7 +47,7 @@
 
 #include "editor_bytes.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
 
 struct TextPosition {
     std::size_t line = 0;
@@ -242,7 +242,11 @@ public:
     EditOutcome deleteSelection();
 
     // The selection, for the clipboard; empty when nothing is selected.
-    EditorClip copy() const;
+    EditorClip copy() const { return copy(selection_); }
+    // Any other range, as a view whose own selection the model has not yet
+    // been told of hands it to the clipboard or a drag; both ends are
+    // clamped.
+    EditorClip copy(TextSelection range) const;
     // Copies, then deletes the selection.
     EditorClip cut();
 
@@ -305,4 +309,4 @@ private:
     std::size_t changeOldLength_ = 0;
 };
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor
