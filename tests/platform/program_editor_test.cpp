@@ -145,7 +145,7 @@ TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
         ASSERT_EQ(editor.programBytes(), bytes);
         EXPECT_EQ(editor.byteCount(), static_cast<int>(bytes.size()));
         EXPECT_EQ(editor.document()->blockCount(), std::count(bytes.begin(), bytes.end(), '\n') + 1);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
         }
 
         auto seen = history.size() - 1;
-        while (editor.document()->isUndoAvailable()) {
+        while (editor.canUndo()) {
             editor.undo();
             const std::string now = editor.programBytes();
             ASSERT_EQ(editor.byteCount(), static_cast<int>(now.size()));
@@ -295,7 +295,7 @@ TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
             } while (history[seen] != now);
         }
         EXPECT_EQ(editor.programBytes(), kStart);
-        while (editor.document()->isRedoAvailable()) {
+        while (editor.canRedo()) {
             editor.redo();
             const std::string now = editor.programBytes();
             do {
@@ -315,7 +315,7 @@ TEST_F(ProgramEditorTest, ReturnOnABareLfLineIsOneUndoStep)
     EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
     editor.undo();
     EXPECT_EQ(editor.programBytes(), "abcd\nef");
-    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_FALSE(editor.canUndo());
     editor.redo();
     EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
 }
@@ -476,7 +476,7 @@ TEST_F(ProgramEditorTest, TypedAndComposedTextWithACharacterCp932LacksIsRefusedW
         input.type(editor);
         EXPECT_EQ(editor.programBytes(), "abc\r\nd");
         EXPECT_EQ(selectionOf(editor), before);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
     // Text pasted from elsewhere keeps what CP932 holds.
     pastePlainText(editor, QString::fromUtf8("x\U0001F600y"));
@@ -522,7 +522,7 @@ TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGo
         if (!c.goesIn) {
             EXPECT_TRUE(editor.programBytes() == c.start);
             EXPECT_EQ(selectionOf(editor), before);
-            EXPECT_FALSE(editor.document()->isUndoAvailable());
+            EXPECT_FALSE(editor.canUndo());
             EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
             continue;
         }
@@ -532,7 +532,7 @@ TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGo
         EXPECT_EQ(editor.textCursor().position(), before.anchor + 3);
         editor.undo();
         EXPECT_TRUE(editor.programBytes() == c.start);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
 
     // A commit that does not fit while composing over no selection: the
