@@ -198,7 +198,7 @@ void ProgramEditor::takeSelection()
     model_.selectOffsets(offsetOf(cursor.anchor()), offsetOf(cursor.position()));
 }
 
-// Every edit shows as one replacement of the lines it touched, which the
+// Every edit shows as one replacement in the lines it touched, which the
 // engine has already re-read as their bytes read, and leaves the caret's
 // line in view. Only an edit scrolls, so that a key that changes nothing
 // never pulls the view back to the caret.
@@ -206,11 +206,7 @@ bool ProgramEditor::showEdit(EditOutcome outcome)
 {
     const std::optional<editor::ShownChange> change = model_.takeShownChange();
     if (change) {
-        const QScopedValueRollback<bool> showing(showing_, true);
-        QTextCursor lines(document());
-        lines.setPosition(positionOf(change->from));
-        lines.setPosition(positionOf(change->from + change->removedLength), QTextCursor::KeepAnchor);
-        lines.insertText(toQString(model_.shownLines(change->firstLine, change->insertedLines)));
+        showChange(*change);
     }
     QTextCursor cursor(document());
     cursor.setPosition(positionOf(model_.anchorOffset()));
@@ -223,6 +219,38 @@ bool ProgramEditor::showEdit(EditOutcome outcome)
         ensureCursorVisible();
     }
     return editor::changedText(outcome);
+}
+
+// The lines the engine replaced, of which only the part between what the
+// old and the new lines begin and end with is put into the document: Qt
+// then lays out and repaints as little as after an edit of its own (a key
+// replaces one character, not its line).
+void ProgramEditor::showChange(const editor::ShownChange& change)
+{
+    QString old;
+    QTextBlock block = document()->findBlock(positionOf(change.from));
+    for (std::size_t i = 0; i < change.removedLines && block.isValid(); ++i, block = block.next()) {
+        if (i > 0) {
+            old += QLatin1Char('\n');
+        }
+        old += block.text();
+    }
+    const QString now = toQString(model_.shownLines(change.firstLine, change.insertedLines));
+    qsizetype prefix = 0;
+    const qsizetype shorter = std::min(old.size(), now.size());
+    while (prefix < shorter && old[prefix] == now[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const QScopedValueRollback<bool> showing(showing_, true);
+    QTextCursor part(document());
+    const int from = positionOf(change.from) + static_cast<int>(prefix);
+    part.setPosition(from);
+    part.setPosition(from + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
+    part.insertText(now.mid(prefix, now.size() - prefix - suffix));
 }
 
 bool ProgramEditor::insertTypedText(QStringView text)

@@ -113,6 +113,7 @@ private:
     // selection it left, a beep where it refused. Answers whether the text
     // changed.
     bool showEdit(editor::EditOutcome outcome);
+    void showChange(const editor::ShownChange& change);
     // The whole text again, as the engine holds it.
     void showWholeText();
 
