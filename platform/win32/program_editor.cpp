@@ -108,6 +108,8 @@ bool mayChangeTextOrView(UINT message)
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
     case WM_TIMER:
     case WM_CONTEXTMENU:
     case WM_SIZE:
@@ -117,6 +119,16 @@ bool mayChangeTextOrView(UINT message)
     default:
         return false;
     }
+}
+
+// A click or a drag on the control's own scroll bar runs the system's
+// tracking loop inside the non-client mouse message, and the scrolls come
+// as messages nested in it: the view is checked after each of them, so
+// that the gutter follows the thumb while it moves, not only once the
+// button is up.
+bool scrollsInsideAnother(UINT message)
+{
+    return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_MOUSEWHEEL;
 }
 
 struct Selection {
@@ -229,6 +241,8 @@ LRESULT EditorSession::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     // the listener sends, do not start this again.
     if (depth_ == 1 && mayChangeTextOrView(message)) {
         afterward();
+    } else if (depth_ > 1 && scrollsInsideAnother(message)) {
+        checkView(false);
     }
     --depth_;
     return result;

@@ -189,6 +189,34 @@ public:
         return text;
     }
 
+    enum class ScrollBarPart { BelowThumb, ThumbToTheTop };
+
+    // Presses the left button on a part of the vertical scroll bar, or on
+    // the thumb and drags it to the top of its track, and releases it.
+    void clickScrollBar(ScrollBarPart part)
+    {
+        SCROLLBARINFO bar{};
+        bar.cbSize = sizeof bar;
+        ASSERT_NE(GetScrollBarInfo(control(), OBJID_VSCROLL, &bar), FALSE);
+        const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+        const int thumbTop = bar.rcScrollBar.top + bar.xyThumbTop;
+        const int thumbBottom = bar.rcScrollBar.top + bar.xyThumbBottom;
+        const bool drag = part == ScrollBarPart::ThumbToTheTop;
+        const int y = drag ? (thumbTop + thumbBottom) / 2
+                           : (thumbBottom + bar.rcScrollBar.bottom - bar.dxyLineButton) / 2;
+        // The thumb's middle, once the thumb stands right below the arrow.
+        const int top = bar.rcScrollBar.top + bar.dxyLineButton + (thumbBottom - thumbTop) / 2;
+        POINT client{x, drag ? top : y};
+        ScreenToClient(control(), &client);
+        if (drag) {
+            PostMessageW(control(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+        }
+        PostMessageW(control(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+        SetCursorPos(x, y);
+        SendMessageW(control(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(x, y));
+        pump();
+    }
+
     int lineCount() const { return static_cast<int>(SendMessageW(control(), EM_GETLINECOUNT, 0, 0)); }
     int caretLine() const
     {
@@ -739,6 +767,11 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
         {"Ctrl+End", [](EditorTest& t) { t.press(kCtrlEnd); }},
         {"Enter at the end", [](EditorTest& t) { t.type(u"\r\r\r"); }},
         {"lines scrolled from outside", [](EditorTest& t) { SendMessageW(t.control(), EM_LINESCROLL, 0, -7); }},
+        // The mouse on the control's own scroll bar, as the system delivers
+        // it: the press starts the tracking loop, which scrolls from inside
+        // it and ends at the button's release, queued beforehand.
+        {"a click below the thumb", [](EditorTest& t) { t.clickScrollBar(ScrollBarPart::BelowThumb); }},
+        {"a drag of the thumb to the top", [](EditorTest& t) { t.clickScrollBar(ScrollBarPart::ThumbToTheTop); }},
     };
     for (const Step& step : kScrolls) {
         const EditorView before = editor->view();
