@@ -22,7 +22,6 @@
 #include "program_text.h"
 #include "utf16.h"
 #include "win32/editor_clipboard.h"
-#include "win32/editor_text.h"
 
 namespace tavlo::platform::win32 {
 namespace {
@@ -89,6 +88,7 @@ constexpr Key kCtrlC{'C', 0x03, false, true};
 constexpr Key kCtrlV{'V', 0x16, false, true};
 constexpr Key kCtrlX{'X', 0x18, false, true};
 constexpr Key kCtrlZ{'Z', 0x1A, false, true};
+constexpr Key kCtrlY{'Y', 0x19, false, true};
 constexpr Key kShiftInsert{VK_INSERT, 0, true};
 constexpr Key kCtrlInsert{VK_INSERT, 0, false, true};
 constexpr Key kPageDown{VK_NEXT, 0};
@@ -411,26 +411,6 @@ TEST_F(EditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
     EXPECT_EQ(shown(), u"\u3000");
 }
 
-// What the editor shows after an edit by any path, its own or one it does
-// not know: each line as its bytes read, breaks untouched.
-TEST(EditorText, ShowsEachLineAsItsBytesRead)
-{
-    const struct Case {
-        std::u16string shown;
-        std::optional<std::u16string> read;
-    } kCases[] = {
-        {u"\uF781@ \r\n\uF781", u"\u3000 \r\n\uF781"},
-        {u"a\r\r\nb\n\uF782\uF7A0", u"a\uF70D\r\nb\n\u3042"},
-        {u"x\u200Ey\r", u"xy\uF70D"},
-        // Duplicate codes read back as their two placeholders again.
-        {u"\uF7ED\uF740\n\u3042\t\uF780", std::nullopt},
-        {u"", std::nullopt},
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(asItReads(c.shown), c.read);
-    }
-}
-
 // Text from elsewhere keeps what CP932 holds, whichever way it is pasted;
 // what would pass the limit is refused whole.
 TEST_F(EditorTest, PastedTextKeepsWhatCp932HoldsAndNeverPassesTheLimit)
@@ -542,10 +522,10 @@ TEST_F(EditorTest, TextSentFromOutsideGoesInWholeOrNotAtAll)
     }
 }
 
-// The control's own single undo step goes back to the text before the last
-// edit, every break kind and placeholder as it was, and undoing again brings
-// the edit back.
-TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
+// Undo goes back to the text and the selection before the edit, every
+// break kind and placeholder as it was, by key and by message; redo brings
+// the edit back, as in the editors of the other systems.
+TEST_F(EditorTest, UndoGoesBackToTheTextAndSelectionBeforeTheEditAndRedoBringsItBack)
 {
     // Lines: l0 | LF l1 | CR LF (lone CR, z) | LF (lone lead byte, 80).
     const std::string kStart = "l0\nl1\r\n\rz\n\x81\x80";
@@ -560,7 +540,7 @@ TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
         {"Backspace over a bare LF", 3, 3, [](EditorTest& t) { t.press(kBackspace); }, "l0l1\r\n\rz\n\x81\x80"},
         {"Delete of a CR LF", 5, 5, [](EditorTest& t) { t.press(kDelete); }, "l0\nl1\rz\n\x81\x80"},
         {"cut across both kinds", 1, 9, [](EditorTest& t) { t.press(kCtrlX); }, "l\n\x81\x80"},
-        {"typing over placeholders", 10, 12, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
+        {"typing over a double-byte character", 10, 11, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
         {"pasting lines", 0, 0,
          [](EditorTest& t) {
              setClipboardText(t.parent, u"p\nq");
@@ -572,13 +552,66 @@ TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
         SCOPED_TRACE(edit.name);
         editor->setBytes(kStart);
         select(edit.selectionStart, edit.selectionEnd);
+        const Selection before = selection();
         edit.act(*this);
         EXPECT_EQ(editor->bytes(), edit.edited);
         press(kCtrlZ);
         EXPECT_EQ(editor->bytes(), kStart);
+        EXPECT_EQ(selection(), before);
+        // Nothing older to undo.
         post(WM_UNDO, 0, 0);
+        EXPECT_EQ(editor->bytes(), kStart);
+        press(kCtrlY);
         EXPECT_EQ(editor->bytes(), edit.edited);
     }
+}
+
+// The keys that gave other bytes on other systems give what the shared key
+// map says, as the message loop delivers them (a key down, then the
+// character it translates to, which types nothing here).
+TEST_F(EditorTest, KeysGiveTheBytesEveryBackendGives)
+{
+    const struct Case {
+        const char* name;
+        const char* bytes;
+        DWORD caret;
+        Key key;
+        const char* after;
+    } kCases[] = {
+        {"Ctrl+Enter", "ab", 1, {VK_RETURN, L'\n', false, true}, "a\r\nb"},
+        {"Ctrl+Backspace", "abc def", 7, {VK_BACK, 0x7F, false, true}, "abc "},
+        {"Ctrl+Delete at the start", "abc def", 0, {VK_DELETE, 0, false, true}, "def"},
+        {"Tab", "ab", 1, {VK_TAB, L'\t'}, "a\tb"},
+        {"Shift+Tab", "ab", 1, {VK_TAB, L'\t', true}, "ab"},
+        {"Enter then a letter", "ab", 1, kEnter, "a\r\nb"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.bytes);
+        select(c.caret, c.caret);
+        press(c.key);
+        EXPECT_EQ(editor->bytes(), c.after);
+    }
+    // A key after one the map took still types.
+    type(u"x");
+    EXPECT_EQ(editor->bytes(), "a\r\nxb");
+}
+
+// The editor's own copy of a lone lead byte pasted before a letter shows
+// the character the two bytes now read as, and undo shows the text and the
+// selection as they were.
+TEST_F(EditorTest, APastedLeadByteShowsWhatTheBytesReadAndUndoesWhole)
+{
+    editor->setBytes(" b");
+    select(0, 1);
+    ASSERT_TRUE(copyToClipboard(parent, "\x9F", u"\uF79F"));
+    press(kCtrlV);
+    EXPECT_EQ(editor->bytes(), "\x9F" "b");
+    EXPECT_EQ(shown(), cp932::decode("\x9F" "b"));
+    press(kCtrlZ);
+    EXPECT_EQ(editor->bytes(), " b");
+    EXPECT_EQ(shown(), u" b");
+    EXPECT_EQ(selection(), (Selection{0, 1}));
 }
 
 // Characters an input method sends, one by one or as the commit of a
