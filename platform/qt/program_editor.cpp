@@ -141,11 +141,20 @@ ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent)
     // The engine keeps the history; Qt's would only hold the view's edits.
     document()->setUndoRedoEnabled(false);
     // A change the engine did not report came from the toolkit's own
-    // handling (a drag moved out to another program, say): the engine's
-    // text is put back once Qt has finished with the document, so that the
-    // widget never shows what the bytes do not hold.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (showing_ || (removed == 0 && added == 0) || repairQueued_) {
+    // handling. A removal is what a drag moved out to another program
+    // leaves, and the engine deletes the same text; anything else is put
+    // back. Either way the engine's text is shown again once Qt has finished
+    // with the document, so that the widget never shows what the bytes do
+    // not hold.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (showing_ || (removed == 0 && added == 0)) {
+            return;
+        }
+        if (added == 0 && !repairQueued_) {
+            model_.selectOffsets(offsetOf(position), offsetOf(position + removed));
+            model_.deleteSelection();
+        }
+        if (repairQueued_) {
             return;
         }
         repairQueued_ = true;

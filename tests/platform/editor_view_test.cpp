@@ -241,6 +241,29 @@ TEST_F(EditorViewTest, TheContextMenuEditsThroughTheEngine)
     expectShowsItsBytes();
 }
 
+// What Qt's own handling does to the document behind the engine's back: a
+// removal, as a drag moved out to another program leaves, is deleted in
+// the engine too; any other change is put back.
+TEST_F(EditorViewTest, ChangesTheToolkitMakesOnItsOwnAreTakenOrPutBack)
+{
+    editor.setProgramBytes("ab\ncd\r\nef");
+    QTextCursor moved(editor.document());
+    moved.setPosition(1);
+    moved.setPosition(4, QTextCursor::KeepAnchor);
+    moved.removeSelectedText();
+    QApplication::processEvents();
+    EXPECT_EQ(editor.programBytes(), "ad\r\nef");
+    expectShowsItsBytes();
+    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor.programBytes(), "ab\ncd\r\nef");
+
+    QTextCursor typed(editor.document());
+    typed.insertText(QString::fromUtf8("\u00E9x"));
+    QApplication::processEvents();
+    EXPECT_EQ(editor.programBytes(), "ab\ncd\r\nef");
+    expectShowsItsBytes();
+}
+
 // Random scripts of edits, run on the widget through its events and on an
 // engine of the test's own: after every step both hold the same bytes, the
 // widget shows what the engine shows, and the selections are the same.
