@@ -307,6 +307,11 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
         keyTaken_ = keyDownEdit(wParam);
         return keyTaken_ ? 0 : pass(message, wParam, lParam);
+    // The character a key down makes comes before its key up; a character
+    // after that is someone else's.
+    case WM_KEYUP:
+        keyTaken_ = false;
+        return pass(message, wParam, lParam);
     case WM_CHAR:
         return character(wParam);
     case WM_IME_CHAR:

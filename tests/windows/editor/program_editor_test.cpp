@@ -592,9 +592,13 @@ TEST_F(EditorTest, KeysGiveTheBytesEveryBackendGives)
         press(c.key);
         EXPECT_EQ(editor->bytes(), c.after);
     }
-    // A key after one the map took still types.
+    // A key after one the map took still types, and so does a character
+    // another program sends after a key that types nothing.
     type(u"x");
     EXPECT_EQ(editor->bytes(), "a\r\nxb");
+    press(kDelete);
+    post(WM_CHAR, L'q');
+    EXPECT_EQ(editor->bytes(), "a\r\nxq");
 }
 
 // The editor's own copy of a lone lead byte pasted before a letter shows
