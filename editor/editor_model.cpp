@@ -16,7 +16,7 @@ constexpr char16_t kIdeographicSpace = 0x3000;
 
 // How the word keys see a character: runs of word characters go together,
 // each mark stands alone, and white space goes with the word it follows.
-// Japanese runs count as one word, as they do for the Qt editor's word keys.
+// A run of Japanese counts as one word.
 enum class WordClass : std::uint8_t { Space, Word, Mark };
 
 WordClass wordClass(char16_t c)
@@ -252,7 +252,7 @@ EditOutcome EditorModel::dropBytes(TextPosition at, std::string_view bytes)
     return insertLines({where, where}, TypedLines{splitLines(bytes), false}, false);
 }
 
-// The order of the tests is the Qt editor's: characters CP932 cannot hold
+// Characters CP932 cannot hold are looked for
 // first, then the limit, each of which refuses all of it.
 EditOutcome EditorModel::insertLines(TextSelection target, const TypedLines& typed, bool leaveOutUnheld)
 {

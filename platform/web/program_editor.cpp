@@ -26,6 +26,7 @@ using editor::DeleteUnit;
 using editor::EditorClip;
 using editor::ShownChange;
 using editor::TextSelection;
+
 namespace {
 
 // What the page's edit records ask for (ui.js).
