@@ -252,8 +252,8 @@ EditOutcome EditorModel::dropBytes(TextPosition at, std::string_view bytes)
     return insertLines({where, where}, TypedLines{splitLines(bytes), false}, false);
 }
 
-// Characters CP932 cannot hold are looked for
-// first, then the limit, each of which refuses all of it.
+// Characters CP932 cannot hold are looked for first, then the limit; each
+// refuses all of it.
 EditOutcome EditorModel::insertLines(TextSelection target, const TypedLines& typed, bool leaveOutUnheld)
 {
     if (typed.refusedAny && !leaveOutUnheld) {
