@@ -423,10 +423,12 @@ void EditorSession::takeSelection()
     model_.select(editor::TextSelection{from, to});
 }
 
-// The lines the engine replaced go into the control as one replacement,
-// which the control's own undo would only undo behind the engine's back;
-// the caret's line then comes into view. A change that leaves the text as
-// it was scrolls nothing.
+// The lines the engine replaced go into the control as one replacement; the
+// caret's line then comes into view. A change that leaves the text as it
+// was scrolls nothing. The control keeps an undo step of its own only so
+// that its context menu offers Undo while the engine has something to undo
+// (the menu asks the control itself); the menu's Undo, like every other,
+// comes here as WM_UNDO and is the engine's.
 void EditorSession::showEdit(EditOutcome outcome)
 {
     if (const std::optional<editor::ShownChange> change = model_.takeShownChange()) {
@@ -438,7 +440,10 @@ void EditorSession::showEdit(EditOutcome outcome)
         const std::u16string text = controlTextOf(model_, change->firstLine, change->insertedLines);
         const bool saved = std::exchange(showing_, true);
         pass(EM_SETSEL, from, static_cast<LPARAM>(to));
-        pass(EM_REPLACESEL, FALSE, textParam(text));
+        pass(EM_REPLACESEL, TRUE, textParam(text));
+        if (!model_.canUndo()) {
+            pass(EM_EMPTYUNDOBUFFER, 0, 0);
+        }
         showing_ = saved;
         showSelection();
         pass(EM_SCROLLCARET, 0, 0);

@@ -618,6 +618,71 @@ TEST_F(EditorTest, APastedLeadByteShowsWhatTheBytesReadAndUndoesWhole)
     EXPECT_EQ(selection(), (Selection{0, 1}));
 }
 
+// The control's context menu, answered from a thread timer, which fires
+// inside the menu's own loop: what its Undo item offered, and whether the
+// answer chose it (with the keys a user would press) or closed the menu.
+struct MenuAnswer {
+    bool seen = false;
+    bool undoOffered = false;
+    int ticks = 0;
+};
+MenuAnswer* menuAnswer = nullptr;
+constexpr int kMenuPatienceTicks = 3000;
+
+void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    if (menuWindow == nullptr || IsWindowVisible(menuWindow) == FALSE) {
+        // A menu that never comes fails the test instead of hanging it.
+        if (++menuAnswer->ticks > kMenuPatienceTicks) {
+            KillTimer(nullptr, timer);
+        }
+        return;
+    }
+    KillTimer(nullptr, timer);
+    auto* menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    const UINT state = GetMenuState(menu, 0, MF_BYPOSITION);
+    menuAnswer->seen = true;
+    menuAnswer->undoOffered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    if (menuAnswer->undoOffered) {
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        EndMenu();
+    }
+}
+
+// The context menu offers Undo while the engine has an edit to undo, and
+// its Undo is the engine's, selection and all.
+TEST_F(EditorTest, TheContextMenusUndoIsTheEditorsOwn)
+{
+    const auto openMenu = [this] {
+        MenuAnswer answer;
+        menuAnswer = &answer;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, answerMenu);
+        POINT at{4, 4};
+        ClientToScreen(control(), &at);
+        SendMessageW(control(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control()), MAKELPARAM(at.x, at.y));
+        pump();
+        KillTimer(nullptr, timer);
+        menuAnswer = nullptr;
+        return answer;
+    };
+    editor->setBytes("ab");
+    select(0, 1);
+    type(u"x");
+    ASSERT_EQ(editor->bytes(), "xb");
+    const MenuAnswer first = openMenu();
+    ASSERT_TRUE(first.seen);
+    EXPECT_TRUE(first.undoOffered);
+    EXPECT_EQ(editor->bytes(), "ab");
+    EXPECT_EQ(selection(), (Selection{0, 1}));
+    const MenuAnswer second = openMenu();
+    ASSERT_TRUE(second.seen);
+    EXPECT_FALSE(second.undoOffered);
+    EXPECT_EQ(editor->bytes(), "ab");
+}
+
 // Characters an input method sends, one by one or as the commit of a
 // composition, take the typed path; a commit goes in whole or not at all.
 TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
