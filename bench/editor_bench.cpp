@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <string>
 
 #include "cp932.h"
@@ -96,40 +98,92 @@ void openFullTextOfBareLfLines(benchmark::State& state)
 }
 BENCHMARK(openFullTextOfBareLfLines)->Unit(benchmark::kMillisecond);
 
-// One key press through the editor's own event handling, in the middle of
-// a nearly full text; with `paint`, the repaint the user waits for too.
-void keystroke(benchmark::State& state, bool paint)
+// A bare QPlainTextEdit set up as the program editor is (font, no wrap),
+// holding the same text: what a keystroke costs in the toolkit itself.
+struct BareEditor {
+    BareEditor()
+    {
+        editor.setLineWrapMode(QPlainTextEdit::NoWrap);
+        editor.setFont(ProgramEditor::programFont());
+        editor.resize(kEditorWidth, kEditorHeight);
+        editor.show();
+        QApplication::processEvents();
+    }
+    QPlainTextEdit editor;
+};
+
+void open(ProgramEditor& editor, const std::string& bytes) { editor.setProgramBytes(bytes); }
+
+void open(QPlainTextEdit& editor, const std::string& bytes)
 {
-    ShownEditor shown;
+    const std::u16string text = cp932::decode(bytes);
+    QString shown = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    editor.setPlainText(shown);
+}
+
+void press(QWidget& editor, Qt::Key key, const QString& text)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&editor, &event);
+}
+
+// One key press through the editor's event handling, in the middle of a
+// nearly full text; with `paint`, the repaint the user waits for too. With
+// `afterBackspace`, each timed key follows a Backspace (untimed), the edit
+// that once made the next key count the whole text again.
+template <class Shown>
+void keystroke(benchmark::State& state, bool paint, bool afterBackspace)
+{
+    Shown shown;
     const std::string start = fullText(tavlo::kEditorTextLimit - kRoomToType);
     const auto reopen = [&shown, &start] {
-        shown.editor.setProgramBytes(start);
+        open(shown.editor, start);
         QTextCursor middle = shown.editor.textCursor();
         middle.setPosition(shown.editor.document()->characterCount() / 2);
         shown.editor.setTextCursor(middle);
+        QApplication::processEvents();
     };
     reopen();
     int typed = 0;
     for (auto _ : state) {
-        if (++typed > kRoomToType) {
+        if (afterBackspace) {
+            state.PauseTiming();
+            press(shown.editor, Qt::Key_Backspace, QString());
+            QApplication::processEvents();
+            state.ResumeTiming();
+        } else if (++typed > kRoomToType) {
             typed = 1;
             state.PauseTiming();
             reopen();
             state.ResumeTiming();
         }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-        QApplication::sendEvent(&shown.editor, &press);
+        press(shown.editor, Qt::Key_X, QStringLiteral("x"));
         if (paint) {
             QApplication::processEvents();
         }
     }
 }
 
-void keystrokeEdit(benchmark::State& state) { keystroke(state, false); }
+void keystrokeEdit(benchmark::State& state) { keystroke<ShownEditor>(state, false, false); }
 BENCHMARK(keystrokeEdit)->Unit(benchmark::kMicrosecond);
 
-void keystrokeWithPaint(benchmark::State& state) { keystroke(state, true); }
-BENCHMARK(keystrokeWithPaint)->Unit(benchmark::kMicrosecond);
+void bareKeystrokeEdit(benchmark::State& state) { keystroke<BareEditor>(state, false, false); }
+BENCHMARK(bareKeystrokeEdit)->Unit(benchmark::kMicrosecond);
+
+// Key -> repaint, in the program editor and in the bare toolkit's editor
+// measured in the same run; compare the medians.
+void keystrokeWithPaint(benchmark::State& state) { keystroke<ShownEditor>(state, true, false); }
+BENCHMARK(keystrokeWithPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void bareKeystrokeWithPaint(benchmark::State& state) { keystroke<BareEditor>(state, true, false); }
+BENCHMARK(bareKeystrokeWithPaint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void keystrokeAfterBackspace(benchmark::State& state) { keystroke<ShownEditor>(state, true, true); }
+BENCHMARK(keystrokeAfterBackspace)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void bareKeystrokeAfterBackspace(benchmark::State& state) { keystroke<BareEditor>(state, true, true); }
+BENCHMARK(bareKeystrokeAfterBackspace)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The key press the limit refuses, once the count is known: only a beep.
 void refusedKeystroke(benchmark::State& state)

@@ -12,8 +12,8 @@
 
 namespace {
 
-using tavlo::platform::EditorModel;
-using tavlo::platform::TextPosition;
+using tavlo::editor::EditorModel;
+using tavlo::editor::TextPosition;
 
 constexpr std::size_t kLimit = tavlo::kEditorTextLimit;
 // Edits that pile up undo steps start afresh after this many.
@@ -68,7 +68,7 @@ void typeOverACharacter(benchmark::State& state)
             state.ResumeTiming();
         }
         text.model.select({text.middle, {text.middle.line, 1}});
-        if (text.model.insertTyped(u"x") != tavlo::platform::EditOutcome::Changed) {
+        if (text.model.insertTyped(u"x") != tavlo::editor::EditOutcome::Changed) {
             state.SkipWithError("the key was refused");
         }
         updateView(text.model);

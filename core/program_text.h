@@ -13,10 +13,12 @@ namespace tavlo {
 
 using LineNumber = std::int32_t;
 
-// The program text holds at most this many characters (plus a terminator).
-inline constexpr int kProgramCapacity = 9999;
 // A run, and a save, take at most this many characters of the editor's text.
 inline constexpr int kEditorTextLimit = 9998;
+// The program text holds at most this many characters (plus a terminator):
+// the editor's whole text and the one character a store may add past it,
+// so that raising the editor's limit raises the capacity with it.
+inline constexpr int kProgramCapacity = kEditorTextLimit + 1;
 // A fetched line holds at most this many characters; longer lines are cut.
 inline constexpr int kLineCapacity = 1024;
 

@@ -22,8 +22,8 @@
 namespace {
 
 namespace cp932 = tavlo::platform::cp932;
-using tavlo::platform::EditorLine;
-using tavlo::platform::LineBreak;
+using tavlo::editor::EditorLine;
+using tavlo::editor::LineBreak;
 
 void require(bool holds, const char* what) { tavlo::fuzz::require(holds, "fuzz_cp932", what); }
 
@@ -58,13 +58,13 @@ void checkFileBytes(std::string_view bytes)
     require(cp932::encode(text) == bytes, "decode then encode changed the bytes");
     require(cp932::encodedLength(text) == bytes.size(), "encodedLength miscounts decoded text");
 
-    const std::vector<EditorLine> lines = tavlo::platform::splitLines(bytes);
+    const std::vector<EditorLine> lines = tavlo::editor::splitLines(bytes);
     require(!lines.empty() && lines.back().lineBreak == LineBreak::None, "the last line has a break");
     for (const EditorLine& line : lines) {
         require(line.text.find(u'\n') == std::u16string::npos, "a line holds an LF");
     }
-    require(tavlo::platform::joinLines(lines) == bytes, "splitLines then joinLines changed the bytes");
-    require(tavlo::platform::byteLength(lines) == bytes.size(), "byteLength miscounts the lines");
+    require(tavlo::editor::joinLines(lines) == bytes, "splitLines then joinLines changed the bytes");
+    require(tavlo::editor::byteLength(lines) == bytes.size(), "byteLength miscounts the lines");
 }
 
 void checkTyped(std::u16string_view typed)
@@ -79,7 +79,7 @@ void checkTyped(std::u16string_view typed)
     const cp932::TypedText again = cp932::normalizeTyped(normal.text);
     require(again.text == normal.text && !again.refusedAny, "normalizeTyped is not idempotent");
 
-    const tavlo::platform::TypedLines typedLines = tavlo::platform::typedLines(typed);
+    const tavlo::editor::TypedLines typedLines = tavlo::editor::typedLines(typed);
     require(!typedLines.lines.empty(), "typedLines gave no line");
     bool refused = false;
     for (std::size_t i = 0; i < typedLines.lines.size(); ++i) {
@@ -92,7 +92,7 @@ void checkTyped(std::u16string_view typed)
     }
     require(!refused, "a typed line holds a character normalizeTyped refuses");
     // What the editor inserts is saved and reopened as the same lines.
-    require(tavlo::platform::splitLines(tavlo::platform::joinLines(typedLines.lines)) == typedLines.lines,
+    require(tavlo::editor::splitLines(tavlo::editor::joinLines(typedLines.lines)) == typedLines.lines,
             "typed lines do not survive a save and reopen");
 }
 

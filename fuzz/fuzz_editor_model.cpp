@@ -27,20 +27,21 @@
 #include "editor_bytes.h"
 #include "editor_model.h"
 #include "invariant.h"
+#include "program_text.h"
 
 namespace {
 
 namespace cp932 = tavlo::platform::cp932;
-using tavlo::platform::DeleteUnit;
-using tavlo::platform::EditOutcome;
-using tavlo::platform::EditorLine;
-using tavlo::platform::EditorModel;
-using tavlo::platform::LineBreak;
-using tavlo::platform::ShownChange;
-using tavlo::platform::TextPosition;
-using tavlo::platform::TextSelection;
+using tavlo::editor::DeleteUnit;
+using tavlo::editor::EditOutcome;
+using tavlo::editor::EditorLine;
+using tavlo::editor::EditorModel;
+using tavlo::editor::LineBreak;
+using tavlo::editor::ShownChange;
+using tavlo::editor::TextPosition;
+using tavlo::editor::TextSelection;
 
-constexpr std::size_t kEditorTextLimit = 9998;
+constexpr auto kEditorTextLimit = static_cast<std::size_t>(tavlo::kEditorTextLimit);
 constexpr std::size_t kLongestText = 8;
 constexpr std::size_t kLongestBytes = 16;
 constexpr std::size_t kLinesAroundCaret = 2;
@@ -148,7 +149,7 @@ public:
     void edited(EditOutcome outcome, const std::string& before, const TextSelection& selection,
                 std::uint64_t revision)
     {
-        if (tavlo::platform::changedText(outcome)) {
+        if (tavlo::editor::changedText(outcome)) {
             require(model_.revision() != revision, "a change kept the revision");
             require(model_.selection().empty(), "an edit left a selection");
             states_.resize(current_ + 1);
@@ -192,10 +193,10 @@ private:
 // An insertion of `lines` in place of the selection: refused whole when it
 // holds what CP932 cannot and may not leave it out, or when it would pass
 // the limit; else the selection's bytes are replaced by the lines' bytes.
-void checkInsertion(EditorModel& model, const tavlo::platform::TypedLines& typed, bool leavesOut,
+void checkInsertion(EditorModel& model, const tavlo::editor::TypedLines& typed, bool leavesOut,
                     EditOutcome outcome, const std::string& before, std::size_t start, std::size_t end)
 {
-    const std::string inserted = tavlo::platform::joinLines(typed.lines);
+    const std::string inserted = tavlo::editor::joinLines(typed.lines);
     if (typed.refusedAny && !leavesOut) {
         require(outcome == EditOutcome::RefusedUnheld, "an insertion with what CP932 lacks was not refused");
         return;
@@ -205,7 +206,7 @@ void checkInsertion(EditorModel& model, const tavlo::platform::TypedLines& typed
         return;
     }
     if (inserted.empty() && (typed.refusedAny || start == end)) {
-        require(!tavlo::platform::changedText(outcome), "an insertion of nothing changed the text");
+        require(!tavlo::editor::changedText(outcome), "an insertion of nothing changed the text");
         return;
     }
     require(outcome == (typed.refusedAny ? EditOutcome::ChangedLeavingOut : EditOutcome::Changed),
@@ -264,27 +265,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 2: {
             const std::u16string text = input.text();
             const EditOutcome outcome = kind == 1 ? model.insertTyped(text) : model.commitComposition(text);
-            checkInsertion(model, tavlo::platform::typedLines(text), false, outcome, before, start, end);
+            checkInsertion(model, tavlo::editor::typedLines(text), false, outcome, before, start, end);
             checker.edited(outcome, before, selection, revision);
             break;
         }
         case 3: {
             const EditOutcome outcome = model.insertLineBreak();
-            checkInsertion(model, tavlo::platform::typedLines(u"\r\n"), false, outcome, before, start, end);
+            checkInsertion(model, tavlo::editor::typedLines(u"\r\n"), false, outcome, before, start, end);
             checker.edited(outcome, before, selection, revision);
             break;
         }
         case 4: {
             const std::u16string text = input.text();
             const EditOutcome outcome = model.pasteText(text);
-            checkInsertion(model, tavlo::platform::typedLines(text), true, outcome, before, start, end);
+            checkInsertion(model, tavlo::editor::typedLines(text), true, outcome, before, start, end);
             checker.edited(outcome, before, selection, revision);
             break;
         }
         case 5: {
             const std::string bytes = input.bytes(input.byte() % (kLongestBytes + 1));
             const EditOutcome outcome = model.pasteBytes(bytes);
-            checkInsertion(model, {tavlo::platform::splitLines(bytes), false}, true, outcome, before, start, end);
+            checkInsertion(model, {tavlo::editor::splitLines(bytes), false}, true, outcome, before, start, end);
             checker.edited(outcome, before, selection, revision);
             break;
         }
@@ -298,14 +299,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8: {
-            const tavlo::platform::EditorClip clip = model.copy();
+            const tavlo::editor::EditorClip clip = model.copy();
             require(clip.bytes == before.substr(start, end - start), "a copy is not the selection's bytes");
             const std::u16string shown = model.shownText();
             const std::size_t from = model.selectionStartOffset();
             require(clip.text == shown.substr(from, model.selectionEndOffset() - from),
                     "a copy's text is not the selection's");
             if (operation & 0x80) {
-                const tavlo::platform::EditorClip cut = model.cut();
+                const tavlo::editor::EditorClip cut = model.cut();
                 require(cut.bytes == clip.bytes, "a cut took other bytes than a copy");
                 checker.edited(selection.empty() ? EditOutcome::Unchanged : EditOutcome::Changed, before, selection,
                                revision);
@@ -323,14 +324,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TextPosition at = model.positionAt(input.twoBytes() % (model.shownLength() + 1));
             const std::size_t where = byteOffset(model, at);
             EditOutcome outcome;
-            tavlo::platform::TypedLines typed;
+            tavlo::editor::TypedLines typed;
             if (operation & 0x80) {
                 const std::string bytes = input.bytes(input.byte() % (kLongestBytes + 1));
-                typed = {tavlo::platform::splitLines(bytes), false};
+                typed = {tavlo::editor::splitLines(bytes), false};
                 outcome = model.dropBytes(at, bytes);
             } else {
                 const std::u16string text = input.text();
-                typed = tavlo::platform::typedLines(text);
+                typed = tavlo::editor::typedLines(text);
                 outcome = model.dropText(at, text);
             }
             checkInsertion(model, typed, false, outcome, before, where, where);
@@ -355,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const EditOutcome outcome = model.moveSelection(to);
             checker.edited(outcome, before, selection, revision);
             const bool stays = selection.empty() || (selection.start() <= to && to <= selection.end());
-            require(tavlo::platform::changedText(outcome) == !stays, "a move was refused or made where none was asked");
+            require(tavlo::editor::changedText(outcome) == !stays, "a move was refused or made where none was asked");
             if (!stays) {
                 const std::string rest = before.substr(0, start) + before.substr(end);
                 const std::size_t at = where > end ? where - (end - start) : where;

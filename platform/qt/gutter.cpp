@@ -8,6 +8,9 @@
 
 namespace tavlo::platform {
 
+using editor::EditorLine;
+using editor::splitLines;
+
 Gutter::Gutter(QWidget* parent) : QFrame(parent)
 {
     // A sunken panel, as a sunken static control looks.

@@ -1,8 +1,10 @@
 #include "program_editor.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -10,128 +12,81 @@
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
-#include <vector>
 
-#include "cp932.h"
+#include "key_map.h"
 
 namespace tavlo::platform {
 
 namespace {
 
+using editor::EditOutcome;
+using editor::KeyEdit;
+
 constexpr int kFontPointSize = 10;
 constexpr int kTabStopColumns = 8;
 
-// The character format property that marks a block separator as a bare LF;
-// unmarked separators are CR LF, which is what Return types. The mark is on
-// the separator character itself, which Qt's undo history keeps, and which
-// goes wherever its break goes: Qt keeps or drops a block's own format by
-// rules of its own when lines are joined (removing a whole line, or the
-// break after an empty one, keeps the format of the line below), so a block
-// format would end up describing the wrong break.
-constexpr int kBareLfProperty = QTextFormat::UserProperty + 0x7A0;
-
-QTextCharFormat separatorFormat(LineBreak lineBreak)
-{
-    QTextCharFormat format;
-    if (lineBreak == LineBreak::Lf) {
-        format.setProperty(kBareLfProperty, true);
-    }
-    return format;
-}
-
-std::u16string_view viewOf(const QString& text)
-{
-    return {QStringView(text).utf16(), static_cast<std::size_t>(text.size())};
-}
+std::u16string_view viewOf(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
 
 QString toQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Which separators are bare LFs. The separator before a block is the last
-// character of the block above, and the block's character format is that
-// separator's; the first block's describes no break. Formats are looked up
-// by their index in the document's collection, which a block gives much
-// faster than the format itself.
-class BreakKinds {
-public:
-    explicit BreakKinds(const QTextDocument& document)
-    {
-        const QList<QTextFormat> formats = document.allFormats();
-        bareLf_.reserve(static_cast<std::size_t>(formats.size()));
-        for (const QTextFormat& format : formats) {
-            bareLf_.push_back(format.boolProperty(kBareLfProperty));
-        }
-    }
+std::string_view bytesOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
-    LineBreak before(const QTextBlock& block) const
-    {
-        const auto index = static_cast<std::size_t>(block.charFormatIndex());
-        return index < bareLf_.size() && bareLf_[index] ? LineBreak::Lf : LineBreak::CrLf;
-    }
+std::size_t offsetOf(int position) { return position < 0 ? 0 : static_cast<std::size_t>(position); }
 
-private:
-    std::vector<bool> bareLf_;
-};
+int positionOf(std::size_t offset) { return static_cast<int>(offset); }
 
-// Hands the text of the document positions [from, to) to `visit`, block by
-// block: each piece of a block's text with the break that precedes it in the
-// range, LineBreak::None for the first piece. The whole text is read at once,
-// which costs less than reading each block's.
-template <class Visit>
-void visitRange(const QTextDocument& document, int from, int to, Visit&& visit)
+QMimeData* mimeDataOf(const editor::EditorClip& clip)
 {
-    const QString raw = document.toRawText();
-    const std::u16string_view all = viewOf(raw);
-    const BreakKinds kinds(document);
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        const int position = block.position();
-        const int begin = std::max(from, position);
-        const int end = std::min(to, position + block.length() - 1);
-        const std::u16string_view piece =
-            end > begin ? all.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin))
-                        : std::u16string_view();
-        visit(piece, position > from ? kinds.before(block) : LineBreak::None);
+    auto* mime = new QMimeData;
+    mime->setText(toQString(clip.text));
+    mime->setData(QLatin1String(ProgramEditor::kByteMimeType),
+                  QByteArray(clip.bytes.data(), static_cast<qsizetype>(clip.bytes.size())));
+    return mime;
+}
+
+// The key as the engine's key map names it.
+editor::Key keyOf(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return editor::Key::Return;
+    case Qt::Key_Backspace:
+        return editor::Key::Backspace;
+    case Qt::Key_Delete:
+        return editor::Key::Delete;
+    case Qt::Key_Insert:
+        return editor::Key::Insert;
+    // Shift+Tab arrives as a key of its own.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return editor::Key::Tab;
+    case Qt::Key_A:
+        return editor::Key::A;
+    case Qt::Key_C:
+        return editor::Key::C;
+    case Qt::Key_V:
+        return editor::Key::V;
+    case Qt::Key_X:
+        return editor::Key::X;
+    case Qt::Key_Y:
+        return editor::Key::Y;
+    case Qt::Key_Z:
+        return editor::Key::Z;
+    default:
+        return editor::Key::Other;
     }
 }
 
-std::string bytesBetween(const QTextDocument& document, int from, int to)
+editor::Modifiers modifiersOf(const QKeyEvent& event)
 {
-    std::string bytes;
-    visitRange(document, from, to, [&bytes](std::u16string_view text, LineBreak before) {
-        bytes += lineBreakBytes(before);
-        cp932::appendEncoded(text, bytes);
-    });
-    return bytes;
-}
-
-std::size_t byteCountBetween(const QTextDocument& document, int from, int to)
-{
-    std::size_t count = 0;
-    visitRange(document, from, to, [&count](std::u16string_view text, LineBreak before) {
-        count += lineBreakBytes(before).size() + cp932::encodedLength(text);
-    });
-    return count;
-}
-
-// What pasted or dropped data stands for: the exact bytes when it comes
-// from a program editor, else plain text, typed.
-TypedLines insertedLines(const QMimeData& source)
-{
-    const QLatin1String byteFormat(ProgramEditor::kByteMimeType);
-    if (source.hasFormat(byteFormat)) {
-        const QByteArray bytes = source.data(byteFormat);
-        return {splitLines({bytes.constData(), static_cast<std::size_t>(bytes.size())}), false};
-    }
-    const QString text = source.text();
-    return typedLines({QStringView(text).utf16(), static_cast<std::size_t>(text.size())});
-}
-
-int documentEnd(const QTextDocument& document)
-{
-    return document.characterCount() - 1;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return {.shift = modifiers.testFlag(Qt::ShiftModifier) || event.key() == Qt::Key_Backtab,
+            .control = modifiers.testFlag(Qt::ControlModifier),
+            .alt = modifiers.testFlag(Qt::AltModifier)};
 }
 
 // Qt's own test for a key press that types its text, which it makes after
@@ -151,21 +106,36 @@ bool typesText(const QKeyEvent& event)
     if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
         return false;
     }
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate() || c == QLatin1Char('\t');
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
 }
 
-// Return and Enter, with Shift too, which Qt would otherwise turn into a
-// line separator inside the line.
-bool breaksLine(const QKeyEvent& event)
+// Ctrl held with a key of the keypad that has a character.
+bool ctrlOnKeypad(const QKeyEvent& event)
 {
-    const bool returnKey = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers others = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    return returnKey && others == Qt::NoModifier;
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::KeypadModifier;
+    return (event.modifiers() & both) == both && !event.text().isEmpty() && event.text().front().isPrint();
+}
+
+// The keys Qt's editor would edit the document with on its own; the key
+// map leaves them to nobody, so they do nothing here.
+bool editsInToolkit(const QKeyEvent& event)
+{
+    static constexpr QKeySequence::StandardKey kEdits[] = {
+        QKeySequence::Undo,           QKeySequence::Redo,
+        QKeySequence::Cut,            QKeySequence::Paste,
+        QKeySequence::Delete,         QKeySequence::Backspace,
+        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteCompleteLine,
+        QKeySequence::InsertLineSeparator, QKeySequence::InsertParagraphSeparator,
+    };
+    return std::any_of(std::begin(kEdits), std::end(kEdits),
+                       [&event](QKeySequence::StandardKey key) { return event.matches(key); });
 }
 
 }  // namespace
 
-ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent) : QPlainTextEdit(parent), byteLimit_(byteLimit)
+ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent)
+    : QPlainTextEdit(parent), model_(static_cast<std::size_t>(byteLimit))
 {
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -176,129 +146,34 @@ ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent) : QPlainTextEdit(pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(programFont());
     setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    // Any change the insertion path did not make itself, undo included,
-    // leaves the count to be made afresh.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        // Showing pre-edit text marks its line as changed without changing
-        // a character.
-        if (showingPreedit_) {
+    // The engine keeps the history; Qt's would only hold the view's edits.
+    document()->setUndoRedoEnabled(false);
+    // A change the engine did not report came from the toolkit's own
+    // handling. A removal is what a drag moved out to another program
+    // leaves, and the engine deletes the same text; anything else is put
+    // back. Either way the engine's text is shown again once Qt has finished
+    // with the document, so that the widget never shows what the bytes do
+    // not hold.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
+        if (showing_ || (removed == 0 && added == 0)) {
             return;
         }
-        ++contentRevision_;
-        byteCount_.reset();
-        noteEdit(position, position + added);
+        if (added == 0 && !repairQueued_) {
+            model_.selectOffsets(offsetOf(position), offsetOf(position + removed));
+            model_.deleteSelection();
+        }
+        if (repairQueued_) {
+            return;
+        }
+        repairQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                repairQueued_ = false;
+                showWholeText();
+            },
+            Qt::QueuedConnection);
     });
-}
-
-void ProgramEditor::noteEdit(int from, int to)
-{
-    if (normalizing_) {
-        return;
-    }
-    const bool first = editFrom_ < 0;
-    editFrom_ = first ? from : std::min(editFrom_, from);
-    editTo_ = first ? to : std::max(editTo_, to);
-}
-
-// Everything a user's key, paste, drop or composition does is one undo
-// step, the redisplay of the lines it touched included, and leaves the
-// caret's line in view.
-//
-// Inside an edit block Qt keeps each edited line's old layout until the
-// block ends, and bringing the caret into view there reads it: with the
-// caret out of sight at the end of a line that has grown (Backspace at the
-// top row joins two lines so), Qt asks for a text line that does not exist
-// and crashes. The lines an edit can reach, those at either end of the
-// selection and their neighbours, therefore start with no layout, which Qt
-// then makes afresh from their current text.
-class ProgramEditor::UserEdit {
-public:
-    // The block starts at the caret, which is where undo puts it back.
-    explicit UserEdit(ProgramEditor& editor)
-        : editor_(editor), cursor_(editor.textCursor()), revision_(editor.contentRevision_)
-    {
-        const QTextDocument& document = *editor.document();
-        for (const int end : {cursor_.selectionStart(), cursor_.selectionEnd()}) {
-            const QTextBlock block = document.findBlock(end);
-            for (const QTextBlock& line : {block.previous(), block, block.next()}) {
-                if (line.isValid()) {
-                    line.layout()->clearLayout();
-                }
-            }
-        }
-        cursor_.beginEditBlock();
-    }
-    ~UserEdit()
-    {
-        editor_.showEditedLinesAsTheyRead();
-        cursor_.endEditBlock();
-        // Qt lays out an edit and widens the scroll range only when the
-        // outermost edit block ends, and it has brought the caret into view
-        // before that, clamped to the old range: a line added below the last
-        // one would stay out of sight. Only an edit scrolls here, so that a
-        // key that changes nothing never pulls the view back to the caret.
-        if (editor_.contentRevision_ != revision_) {
-            editor_.ensureCursorVisible();
-        }
-    }
-    UserEdit(const UserEdit&) = delete;
-    UserEdit& operator=(const UserEdit&) = delete;
-
-private:
-    ProgramEditor& editor_;
-    QTextCursor cursor_;
-    std::uint64_t revision_;
-};
-
-// Only a placeholder can read back as something else once an edit has put
-// it beside other text: a lone lead byte's placeholder followed by a
-// character that completes a double-byte code, or half of a duplicate code
-// left alone. Every other character is one whose bytes read back as itself
-// wherever it stands. Such lines are shown as their bytes read, so that the
-// editor never shows what a save and a reopen would not give back; the bytes
-// themselves do not change, and the change joins the edit's undo step.
-void ProgramEditor::showEditedLinesAsTheyRead()
-{
-    if (editFrom_ < 0) {
-        return;
-    }
-    QTextDocument* doc = document();
-    const int last = std::min(editTo_, doc->characterCount() - 1);
-    QTextBlock block = doc->findBlock(std::max(0, editFrom_));
-    editFrom_ = editTo_ = -1;
-    for (; block.isValid() && block.position() <= last; block = block.next()) {
-        const QString text = block.text();
-        const std::u16string_view shown = viewOf(text);
-        if (std::none_of(shown.begin(), shown.end(), cp932::isPlaceholder)) {
-            continue;
-        }
-        const std::string bytes = cp932::encode(shown);
-        const std::u16string read = cp932::decode(bytes);
-        if (read == shown) {
-            continue;
-        }
-        // The caret keeps its place in the bytes, rounded up to a whole
-        // character where it stood inside one that the bytes now form.
-        QTextCursor caret = textCursor();
-        const bool caretHere = caret.block() == block;
-        const std::size_t caretBytes =
-            caretHere ? cp932::encodedLength(shown.substr(0, static_cast<std::size_t>(caret.positionInBlock()))) : 0;
-
-        normalizing_ = true;
-        QTextCursor line(block);
-        line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        line.insertText(toQString(read), QTextCharFormat());
-        normalizing_ = false;
-
-        if (caretHere) {
-            std::size_t characters = 0;
-            for (std::size_t counted = 0; characters < read.size() && counted < caretBytes; ++characters) {
-                counted += cp932::encodedLength(std::u16string_view(read).substr(characters, 1));
-            }
-            caret.setPosition(block.position() + static_cast<int>(characters));
-            setTextCursor(caret);
-        }
-    }
 }
 
 QFont ProgramEditor::programFont()
@@ -313,127 +188,155 @@ QFont ProgramEditor::programFont()
 
 bool ProgramEditor::setProgramBytes(std::string_view bytes)
 {
-    const bool whole = bytes.size() <= static_cast<std::size_t>(byteLimit_);
-    const std::vector<EditorLine> lines = splitLines(bytes.substr(0, static_cast<std::size_t>(byteLimit_)));
-    QTextDocument* doc = document();
-    // Opening a text is no edit to undo.
-    doc->setUndoRedoEnabled(false);
-    clear();
-    QTextCursor cursor(doc);
-    // One edit block lays the text out once, not once for each line.
-    cursor.beginEditBlock();
-    const QTextCharFormat plain;
-    const QTextCharFormat bareLf = separatorFormat(LineBreak::Lf);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            cursor.insertBlock(QTextBlockFormat(), lines[i - 1].lineBreak == LineBreak::Lf ? bareLf : plain);
-        }
-        cursor.insertText(toQString(lines[i].text), plain);
-    }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
+    releaseSelection();
+    const bool whole = model_.setBytes(bytes);
+    showWholeText();
     moveCursor(QTextCursor::Start);
     checkView();
     return whole;
 }
 
-std::string ProgramEditor::programBytes() const
+void ProgramEditor::showWholeText()
 {
-    return bytesBetween(*document(), 0, documentEnd(*document()));
+    model_.takeShownChange();
+    {
+        const QScopedValueRollback<bool> showing(showing_, true);
+        setPlainText(toQString(model_.shownText()));
+    }
+    QTextCursor cursor(document());
+    cursor.setPosition(positionOf(model_.anchorOffset()));
+    cursor.setPosition(positionOf(model_.caretOffset()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
 }
 
-int ProgramEditor::byteCount() const
+void ProgramEditor::takeSelection()
 {
-    if (!byteCount_) {
-        byteCount_ = static_cast<int>(byteCountBetween(*document(), 0, documentEnd(*document())));
+    const QTextCursor cursor = textCursor();
+    model_.selectOffsets(offsetOf(cursor.anchor()), offsetOf(cursor.position()));
+}
+
+// Every edit shows as one replacement in the lines it touched, which the
+// engine has already re-read as their bytes read, and leaves the caret's
+// line in view. Only an edit scrolls, so that a key that changes nothing
+// never pulls the view back to the caret.
+bool ProgramEditor::showEdit(EditOutcome outcome)
+{
+    const std::optional<editor::ShownChange> change = model_.takeShownChange();
+    if (change) {
+        showChange(*change);
     }
-    return *byteCount_;
+    QTextCursor cursor(document());
+    cursor.setPosition(positionOf(model_.anchorOffset()));
+    cursor.setPosition(positionOf(model_.caretOffset()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    if (editor::wantsBeep(outcome)) {
+        QApplication::beep();
+    }
+    if (change) {
+        ensureCursorVisible();
+    }
+    return editor::changedText(outcome);
+}
+
+// The lines the engine replaced, of which only the part between what the
+// old and the new lines begin and end with is put into the document: Qt
+// then lays out and repaints as little as after an edit of its own (a key
+// replaces one character, not its line).
+void ProgramEditor::showChange(const editor::ShownChange& change)
+{
+    QString old;
+    QTextBlock block = document()->findBlock(positionOf(change.from));
+    for (std::size_t i = 0; i < change.removedLines && block.isValid(); ++i, block = block.next()) {
+        if (i > 0) {
+            old += QLatin1Char('\n');
+        }
+        old += block.text();
+    }
+    const QString now = toQString(model_.shownLines(change.firstLine, change.insertedLines));
+    qsizetype prefix = 0;
+    const qsizetype shorter = std::min(old.size(), now.size());
+    while (prefix < shorter && old[prefix] == now[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    const QScopedValueRollback<bool> showing(showing_, true);
+    QTextCursor part(document());
+    const int from = positionOf(change.from) + static_cast<int>(prefix);
+    part.setPosition(from);
+    part.setPosition(from + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
+    part.insertText(now.mid(prefix, now.size() - prefix - suffix));
 }
 
 bool ProgramEditor::insertTypedText(QStringView text)
 {
-    const UserEdit edit(*this);
-    return replaceSelection(textCursor(), typedLines({text.utf16(), static_cast<std::size_t>(text.size())}),
-                            Unheld::RefuseAll);
+    takeSelection();
+    return showEdit(model_.insertTyped(viewOf(text)));
 }
 
-bool ProgramEditor::replaceSelection(QTextCursor cursor, const TypedLines& typed, Unheld unheld)
+void ProgramEditor::undo()
 {
-    const std::vector<EditorLine>& lines = typed.lines;
-    if (typed.refusedAny && unheld == Unheld::RefuseAll) {
-        QApplication::beep();
-        return false;
-    }
-    const int removed = cursor.hasSelection() ? static_cast<int>(byteCountBetween(
-                                                    *document(), cursor.selectionStart(), cursor.selectionEnd()))
-                                              : 0;
-    const auto added = static_cast<int>(byteLength(lines));
-    const int count = byteCount() - removed + added;
-    if (count > byteLimit_) {
-        QApplication::beep();
-        return false;
-    }
-    if (typed.refusedAny) {
-        QApplication::beep();
-    }
-    // A paste left with nothing to insert leaves the selection as it was;
-    // an input method may still remove text around the caret with an empty
-    // commit.
-    const bool nothingToInsert = lines.size() == 1 && lines.front().text.empty();
-    if (nothingToInsert && (typed.refusedAny || !cursor.hasSelection())) {
-        return !typed.refusedAny;
-    }
+    showEdit(model_.undo());
+}
 
-    // One edit block: the insertion, breaks and all, is one step to undo.
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    // Text never takes a separator's mark, so that nothing Qt derives from
-    // the format next to the caret can turn a new break into a bare LF.
-    const QTextCharFormat plain;
-    cursor.insertText(toQString(lines.front().text), plain);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        cursor.insertBlock(QTextBlockFormat(), separatorFormat(lines[i - 1].lineBreak));
-        cursor.insertText(toQString(lines[i].text), plain);
+void ProgramEditor::redo()
+{
+    showEdit(model_.redo());
+}
+
+void ProgramEditor::cut()
+{
+    takeSelection();
+    if (model_.selection().empty()) {
+        return;
     }
-    cursor.endEditBlock();
-    // Bytes add up piece by piece, so the count needs no second pass.
-    byteCount_ = count;
-    setTextCursor(cursor);
-    return !typed.refusedAny;
+    QApplication::clipboard()->setMimeData(mimeDataOf(model_.copy()));
+    showEdit(model_.deleteSelection());
 }
 
 void ProgramEditor::keyPressEvent(QKeyEvent* event)
 {
-    // Undo and redo only go back to states that were shown as they read.
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
-        editFrom_ = editTo_ = -1;
         return;
     }
-    const UserEdit edit(*this);
-    if (!isReadOnly()) {
-        if (breaksLine(*event)) {
-            insertTypedText(u"\r\n");
-            event->accept();
-            return;
-        }
+    const KeyEdit edit = editor::keyEdit(keyOf(*event), modifiersOf(*event));
+    event->accept();
+    switch (edit) {
+    case KeyEdit::None:
         if (typesText(*event)) {
             insertTypedText(event->text());
-            event->accept();
-            return;
+        } else if (ctrlOnKeypad(*event)) {
+            // Ctrl with a key of the keypad types nothing, and the key goes
+            // on to the window; the base class would type its character,
+            // around the engine.
+            event->ignore();
+        } else if (!editsInToolkit(*event)) {
+            // Moving the caret and scrolling are the toolkit's.
+            QPlainTextEdit::keyPressEvent(event);
         }
-    }
-    // Ctrl with a key of the keypad types nothing, and the key goes on to
-    // the window; the base class would type its character, around the byte
-    // path.
-    const Qt::KeyboardModifiers ctrlOnKeypad = Qt::ControlModifier | Qt::KeypadModifier;
-    if ((event->modifiers() & ctrlOnKeypad) == ctrlOnKeypad && !event->text().isEmpty() &&
-        event->text().front().isPrint()) {
-        event->ignore();
+        return;
+    case KeyEdit::Cut:
+        cut();
+        return;
+    case KeyEdit::Copy:
+        copy();
+        return;
+    case KeyEdit::Paste:
+        paste();
+        return;
+    case KeyEdit::FocusPrevious:
+        // QPlainTextEdit keeps the focus while it is editable; the widget's
+        // own rule moves it as Shift+Tab does in a dialog.
+        QWidget::focusNextPrevChild(false);
+        return;
+    default:
+        takeSelection();
+        showEdit(editor::applyKeyEdit(model_, edit));
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
 }
 
 void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
@@ -446,18 +349,18 @@ void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
     releaseSelection();
     if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
         // The commit replaces the selection, or the range the input method
-        // names around the caret, and takes the typed path.
-        const UserEdit edit(*this);
+        // names around the caret.
         QTextCursor range = target;
         if (event->replacementStart() != 0 || event->replacementLength() != 0) {
-            const int end = documentEnd(*document());
+            const int end = document()->characterCount() - 1;
             const int start = std::clamp(target.position() + event->replacementStart(), 0, end);
             range.setPosition(start);
             range.setPosition(std::clamp(start + event->replacementLength(), 0, end), QTextCursor::KeepAnchor);
         }
-        const QString commit = event->commitString();
-        if (replaceSelection(range, typedLines({QStringView(commit).utf16(), static_cast<std::size_t>(commit.size())}),
-                             Unheld::RefuseAll)) {
+        model_.selectOffsets(offsetOf(target.anchor()), offsetOf(target.position()));
+        const editor::TextSelection over{model_.positionAt(offsetOf(range.anchor())),
+                                         model_.positionAt(offsetOf(range.position()))};
+        if (showEdit(model_.commitComposition(viewOf(event->commitString()), over))) {
             target = textCursor();
         }
     }
@@ -471,8 +374,10 @@ void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
         setTextCursor(caret);
     }
     {
+        // Showing pre-edit text marks its line as changed without changing
+        // a character.
         QInputMethodEvent preedit(event->preeditString(), event->attributes());
-        const QScopedValueRollback<bool> showing(showingPreedit_, true);
+        const QScopedValueRollback<bool> showing(showing_, true);
         QPlainTextEdit::inputMethodEvent(&preedit);
     }
     if (target.hasSelection()) {
@@ -489,7 +394,7 @@ QTextCursor ProgramEditor::inputTarget() const
 {
     QTextCursor cursor = textCursor();
     if (heldSelection_ && !cursor.hasSelection() && cursor.position() == heldSelection_->position &&
-        contentRevision_ == heldSelection_->revision) {
+        model_.revision() == heldSelection_->revision) {
         cursor.setPosition(heldSelection_->anchor);
         cursor.setPosition(heldSelection_->position, QTextCursor::KeepAnchor);
     }
@@ -498,7 +403,7 @@ QTextCursor ProgramEditor::inputTarget() const
 
 void ProgramEditor::holdSelection(const QTextCursor& selection)
 {
-    heldSelection_ = HeldSelection{selection.anchor(), selection.position(), contentRevision_};
+    heldSelection_ = HeldSelection{selection.anchor(), selection.position(), model_.revision()};
     // The held text looks selected, as it will be replaced.
     QTextEdit::ExtraSelection shown;
     shown.cursor = selection;
@@ -520,48 +425,91 @@ bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
     return source->hasFormat(QLatin1String(kByteMimeType)) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+// A paste: the exact bytes when it comes from a program editor, else plain
+// text from elsewhere.
 void ProgramEditor::insertFromMimeData(const QMimeData* source)
 {
-    const UserEdit edit(*this);
-    // A drop that moves text within the editor has removed it already, in an
-    // edit block of Qt's that holds back the change signal until the end.
-    byteCount_.reset();
-    replaceSelection(textCursor(), insertedLines(*source), Unheld::LeftOut);
-}
-
-void ProgramEditor::dropEvent(QDropEvent* event)
-{
-    const UserEdit edit(*this);
-    // Whoever drags text away from another program deletes it there once
-    // the drop is accepted, so a drop that cannot go in whole is refused
-    // before Qt accepts it. A move within the editor frees its own bytes.
-    if (!isReadOnly() && canInsertFromMimeData(event->mimeData())) {
-        const TypedLines dropped = insertedLines(*event->mimeData());
-        const QTextCursor cursor = textCursor();
-        const bool moveWithin = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
-        const int freed = moveWithin && cursor.hasSelection()
-                              ? static_cast<int>(byteCountBetween(*document(), cursor.selectionStart(),
-                                                                  cursor.selectionEnd()))
-                              : 0;
-        if (dropped.refusedAny || byteCount() - freed + static_cast<int>(byteLength(dropped.lines)) > byteLimit_) {
-            QApplication::beep();
-            QDragLeaveEvent leave;
-            QPlainTextEdit::dragLeaveEvent(&leave);
-            event->ignore();
-            return;
-        }
+    if (isReadOnly()) {
+        return;
     }
-    QPlainTextEdit::dropEvent(event);
+    takeSelection();
+    const QLatin1String byteFormat(kByteMimeType);
+    if (source->hasFormat(byteFormat)) {
+        showEdit(model_.pasteBytes(bytesOf(source->data(byteFormat))));
+    } else {
+        showEdit(model_.pasteText(viewOf(source->text())));
+    }
 }
 
 QMimeData* ProgramEditor::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
-    const std::string bytes = bytesBetween(*document(), cursor.selectionStart(), cursor.selectionEnd());
-    auto* mime = new QMimeData;
-    mime->setText(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
-    mime->setData(QLatin1String(kByteMimeType), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return mime;
+    return mimeDataOf(model_.copy(editor::TextSelection{model_.positionAt(offsetOf(cursor.anchor())),
+                                                        model_.positionAt(offsetOf(cursor.position()))}));
+}
+
+void ProgramEditor::dropEvent(QDropEvent* event)
+{
+    // The drop caret Qt shows while dragging goes either way.
+    QDragLeaveEvent leave;
+    QPlainTextEdit::dragLeaveEvent(&leave);
+    const QMimeData* dropped = event->mimeData();
+    if (isReadOnly() || !canInsertFromMimeData(dropped)) {
+        event->ignore();
+        return;
+    }
+    takeSelection();
+    const editor::TextPosition at =
+        model_.positionAt(offsetOf(cursorForPosition(event->position().toPoint()).position()));
+    const bool moveWithin = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
+    const QLatin1String byteFormat(kByteMimeType);
+    EditOutcome outcome = EditOutcome::Unchanged;
+    if (moveWithin) {
+        outcome = model_.moveSelection(at);
+    } else if (dropped->hasFormat(byteFormat)) {
+        outcome = model_.dropBytes(at, bytesOf(dropped->data(byteFormat)));
+    } else {
+        outcome = model_.dropText(at, viewOf(dropped->text()));
+    }
+    // Whoever drags text away from another program deletes it there once
+    // the drop is accepted, so a drop that did not go in is refused.
+    if (outcome == EditOutcome::RefusedTooLong || outcome == EditOutcome::RefusedUnheld) {
+        showEdit(outcome);
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    showEdit(outcome);
+    setFocus(Qt::MouseFocusReason);
+}
+
+// The toolkit's menu, its edits carried out by the engine: undo and redo
+// by its history, cut, paste and delete on the selection it is told of.
+void ProgramEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    const auto rewire = [this, menu](const char* name, auto&& action, std::optional<bool> enabled) {
+        if (QAction* item = menu->findChild<QAction*>(QLatin1String(name))) {
+            item->disconnect();
+            connect(item, &QAction::triggered, this, action);
+            if (enabled) {
+                item->setEnabled(*enabled);
+            }
+        }
+    };
+    if (!isReadOnly()) {
+        rewire("edit-undo", [this] { undo(); }, canUndo());
+        rewire("edit-redo", [this] { redo(); }, canRedo());
+        rewire("edit-cut", [this] { cut(); }, std::nullopt);
+        rewire("edit-delete",
+               [this] {
+                   takeSelection();
+                   showEdit(model_.deleteSelection());
+               },
+               std::nullopt);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 int ProgramEditor::firstVisibleLine() const { return currentView().firstLine; }
@@ -603,6 +551,14 @@ void ProgramEditor::checkView()
 void ProgramEditor::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
+    checkView();
+}
+
+// Every way of scrolling ends here: the scroll bar's clicks and drags, the
+// wheel, keys, a selection dragged past the edge, a text set from outside.
+void ProgramEditor::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
     checkView();
 }
 

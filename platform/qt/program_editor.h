@@ -1,27 +1,26 @@
-// The program editor: a plain multi-line edit whose text is the program's
-// code page 932 bytes, every byte and every line break kept as it was.
+// The program editor: a plain multi-line edit that shows the editor's engine
+// (editor/editor_model.h), whose lines are the program's code page 932
+// bytes, every byte and every line break kept as it was.
 //
-// Qt's text widgets know one kind of line break, so each block separator
-// carries its kind (CR LF or a bare LF) in its character format, where the
-// undo history keeps it. Text a user types,
-// pastes, drops or composes goes through one insertion path, which keeps the
-// text within its byte limit and to characters CP932 can hold. What a user
-// typed or chose in an input method goes in whole or not at all; a paste
-// leaves out only the characters CP932 cannot hold.
+// The widget decides nothing about the text. Every edit a user asks for (a
+// key, a character, a paste, a drop, an input method's commit, undo and
+// redo, the context menu's actions, a text set from outside) becomes one
+// call of the engine, with the selection the widget shows; each change the
+// engine reports becomes one replacement of whole lines in the widget's
+// document, and the widget then shows the selection the engine gives. Qt's
+// own undo is off: the engine keeps the history. What stays here is what
+// only the toolkit can do: painting, scrolling, the caret's movement, the
+// input method's pre-edit text and the clipboard's formats.
 //
 // While an input method composes over a selection, the selected text stays
 // in place, shown as selected, and the commit replaces it: a commit the
-// editor refuses then leaves the text, the selection and the caret as they
+// engine refuses then leaves the text, the selection and the caret as they
 // were.
-//
-// Every edit a user makes leaves the caret's line in view.
 //
 // Copy, cut and drag carry the selection's exact bytes under kByteMimeType,
 // so that pasting into an editor gives back every byte and break kind,
 // placeholders included; the plain text beside them has LF breaks and keeps
-// placeholders as the private-use characters they are. Plain text from
-// elsewhere is typed text: each of its breaks becomes CR LF, and
-// placeholders in it are refused like any character CP932 cannot hold.
+// placeholders as the private-use characters they are.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -30,7 +29,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor_bytes.h"
+#include "editor_model.h"
 
 namespace tavlo::platform {
 
@@ -52,14 +51,22 @@ public:
     // then false; the bytes up to the limit are kept exactly.
     bool setProgramBytes(std::string_view bytes);
     // Exactly the bytes the editor's text stands for.
-    std::string programBytes() const;
-    int byteCount() const;
+    std::string programBytes() const { return model_.bytes(); }
+    int byteCount() const { return static_cast<int>(model_.byteCount()); }
+    const editor::EditorModel& model() const { return model_; }
 
     // Replaces the selection by `text` as if typed: the path of every key
-    // and input-method commit. Refuses the whole insertion, with a beep, when
-    // the text would grow past the byte limit or holds a character CP932 cannot
-    // hold. True when it went in.
+    // that types. True when it went in.
     bool insertTypedText(QStringView text);
+
+    // The engine's history, in place of the toolkit's (these hide
+    // QPlainTextEdit's slots of the same names, which would act on Qt's
+    // history or on the document behind the engine's back).
+    void undo();
+    void redo();
+    void cut();
+    bool canUndo() const { return model_.canUndo(); }
+    bool canRedo() const { return model_.canRedo(); }
 
     // The view, as the user sees it: the block number of the first visible
     // line, how many rows fit wholly in the viewport (whether or not the
@@ -72,7 +79,7 @@ public:
 
 signals:
     // Any of the four view values may have changed: emitted when one did
-    // by the time the editor paints, and on every resize.
+    // by the time the editor paints, on every scroll and on every resize.
     void viewChanged();
 
 protected:
@@ -82,11 +89,12 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    int byteLimit_;
     struct View {
         int firstLine = -1;
         int rows = 0;
@@ -99,10 +107,15 @@ private:
     View currentView() const;
     void checkView();
 
-    // What becomes of characters CP932 cannot hold: a paste leaves them
-    // out, typed and composed text is refused whole.
-    enum class Unheld : std::uint8_t { LeftOut, RefuseAll };
-    bool replaceSelection(QTextCursor cursor, const TypedLines& typed, Unheld unheld);
+    // The engine's selection made the one the widget shows, before an edit.
+    void takeSelection();
+    // Shows what the last engine call did: its change to the lines, the
+    // selection it left, a beep where it refused. Answers whether the text
+    // changed.
+    bool showEdit(editor::EditOutcome outcome);
+    void showChange(const editor::ShownChange& change);
+    // The whole text again, as the engine holds it.
+    void showWholeText();
 
     // The selection a composition will replace, kept aside while the caret
     // stands alone at the selection's caret end, where the pre-edit text
@@ -116,21 +129,14 @@ private:
     void holdSelection(const QTextCursor& selection);
     void releaseSelection();
 
-    class UserEdit;
-
-    void noteEdit(int from, int to);
-    void showEditedLinesAsTheyRead();
-
+    editor::EditorModel model_;
     View lastView_;
-    // Counts the changes to the text's characters and breaks.
-    std::uint64_t contentRevision_ = 0;
-    bool showingPreedit_ = false;
+    // Set while the widget's document is changed to show the engine's text,
+    // and while it shows pre-edit text; any other change of the document
+    // came from the toolkit behind the engine's back and is put right.
+    bool showing_ = false;
+    bool repairQueued_ = false;
     std::optional<HeldSelection> heldSelection_;
-    // The document positions the edits since the last check touched.
-    int editFrom_ = -1;
-    int editTo_ = -1;
-    bool normalizing_ = false;
-    mutable std::optional<int> byteCount_;
 };
 
 }  // namespace tavlo::platform

@@ -21,6 +21,12 @@ EM_JS(void, tavlo_editor_show_edit,
       });
 
 namespace tavlo::platform::web {
+
+using editor::DeleteUnit;
+using editor::EditorClip;
+using editor::ShownChange;
+using editor::TextSelection;
+
 namespace {
 
 // What the page's edit records ask for (ui.js).

@@ -1,5 +1,5 @@
 // The main window's editor: the page's text box is its view, the editor
-// model (text/editor_model.h) its truth. The box never holds a byte the
+// model (editor/editor_model.h) its truth. The box never holds a byte the
 // model does not know of, and the model never learns the box's text: every
 // edit the user asks for arrives as an event, is carried out by the model,
 // and its change is put into the box. Private to the web backend.
@@ -12,6 +12,9 @@
 #include "event_pump.h"
 
 namespace tavlo::platform::web {
+
+using editor::EditOutcome;
+using editor::EditorModel;
 
 class ProgramEditor {
 public:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace tavlo::platform::win32 {
 
@@ -129,17 +130,17 @@ bool copyToClipboard(HWND owner, std::string_view bytes, std::u16string_view pla
     return text && exact;
 }
 
-std::optional<TypedLines> pastedLines(HWND owner)
+std::optional<ClipboardText> clipboardContent(HWND owner)
 {
     const OpenClipboardScope clipboard(owner);
     if (!clipboard.open()) {
         return std::nullopt;
     }
-    if (const std::optional<std::string> bytes = clipboardBytes()) {
-        return TypedLines{splitLines(*bytes), false};
+    if (std::optional<std::string> bytes = clipboardBytes()) {
+        return ClipboardText{std::move(bytes), {}};
     }
-    if (const std::optional<std::u16string> text = clipboardText()) {
-        return typedLines(*text);
+    if (std::optional<std::u16string> text = clipboardText()) {
+        return ClipboardText{std::nullopt, std::move(*text)};
     }
     return std::nullopt;
 }

@@ -4,8 +4,7 @@
 // editor's own, so that pasting into an editor gives back every byte and
 // break kind, placeholders included; and as plain text for other programs,
 // every break CR LF and placeholders kept as the private-use characters they
-// are. Plain text from elsewhere is typed text: each of its breaks becomes
-// CR LF, and what CP932 cannot hold (placeholders among it) is left out.
+// are. What a paste of either does is the editor engine's to say.
 #pragma once
 
 #include <windows.h>
@@ -13,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "editor_bytes.h"
+#include <string>
 
 namespace tavlo::platform::win32 {
 
@@ -24,7 +23,13 @@ inline constexpr const wchar_t* kByteClipboardFormat = L"application/x-tavlo-cp9
 // False when the clipboard could not be opened or written.
 bool copyToClipboard(HWND owner, std::string_view bytes, std::u16string_view plainText);
 
-// What a paste inserts, or nothing when the clipboard holds no text.
-std::optional<TypedLines> pastedLines(HWND owner);
+// What the clipboard holds for a paste: the exact bytes an editor's copy
+// put there, or else plain text from elsewhere; nothing when it holds no
+// text.
+struct ClipboardText {
+    std::optional<std::string> bytes;
+    std::u16string text;
+};
+std::optional<ClipboardText> clipboardContent(HWND owner);
 
 }  // namespace tavlo::platform::win32

@@ -1,31 +1,45 @@
 // The editor is the system's EDIT control with its window procedure replaced
-// by one that sees every message first. Whatever adds text — a typed key,
-// Enter, a paste by key, menu or message, an input method's commit, a
-// replacement sent from outside — is checked and inserted here, never by the
-// control itself: a character CP932 cannot hold is refused, and nothing goes
-// in that would take the text past its byte limit. The control keeps what
-// it does well: moving, selecting, deleting, scrolling, drawing and undo.
+// by one that sees every message first, as a view over the editor engine
+// (editor/editor_model.h), which holds the bytes and decides every edit.
+// Whatever edits — a key the shared key map names, a typed character, a
+// paste by key, menu or message, an input method's commit, undo, a
+// replacement or a whole text sent from outside — becomes one engine call,
+// never an edit of the control's own; the engine's change then goes into the
+// control as one replacement of the lines it touched, and the control shows
+// the engine's selection. The control keeps what it does well: moving the
+// caret, selecting, scrolling and drawing.
 //
-// After every message that may have changed the text or the view, two
-// things happen once the control has finished with it: the text is shown
-// as its bytes read back (an edit can put a lone lead byte's placeholder
-// before a character that completes a double-byte code), and the listener
-// hears of a changed view, so that the gutter follows.
+// The control holds each line as the engine shows it and each break as
+// itself: CR LF as "\r\n", a bare LF as "\n", both of which it breaks lines
+// at (Wine's control, and Windows' own from Windows 10 1809 on, once told
+// to). Its lines are therefore the engine's lines, and a position in it is
+// a line and a column for the engine.
+//
+// After every message that may have changed the view, once the control has
+// finished with it, the listener hears of a changed view, so that the
+// gutter follows.
 #include "program_editor.h"
 
 #include <imm.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "editor_bytes.h"
+#include "cp932.h"
 #include "editor_clipboard.h"
-#include "editor_text.h"
+#include "editor_model.h"
+#include "key_map.h"
 
 namespace tavlo::platform::win32 {
 
 namespace {
+
+using editor::EditOutcome;
+using editor::KeyEdit;
+using editor::LineBreak;
+using editor::TextPosition;
 
 // Windows 10 1809 and later break lines at a bare LF once an EDIT control
 // is told so; earlier versions do not know the message and ignore it. The
@@ -35,17 +49,9 @@ constexpr UINT kEditControlMessages = 0x1500;
 constexpr UINT kEmSetExtendedStyle = kEditControlMessages + 10;
 constexpr LPARAM kExAllowEolLf = 0x0002;
 
-// Keys whose characters the control takes for commands, not text.
-constexpr char16_t kBackspace = 0x08;
-constexpr char16_t kSelectAll = 0x01;  // Ctrl+A
-constexpr char16_t kCopy = 0x03;       // Ctrl+C
-constexpr char16_t kPaste = 0x16;      // Ctrl+V
-constexpr char16_t kCut = 0x18;        // Ctrl+X
-constexpr char16_t kUndo = 0x1A;       // Ctrl+Z
 constexpr char16_t kFirstPrintable = 0x20;
 constexpr char16_t kDelete = 0x7F;
 constexpr char16_t kTab = u'\t';
-constexpr std::u16string_view kEnter = u"\r\n";
 
 constexpr WPARAM kLastBmpCharacter = 0xFFFF;
 constexpr LPARAM kResultFlags = GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE;
@@ -57,16 +63,63 @@ bool keyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 LPARAM textParam(const std::u16string& text) { return reinterpret_cast<LPARAM>(text.c_str()); }
 
-std::u16string windowText(HWND window)
+// The engine's lines [first, first + count) as the control holds them, the
+// break after the last left out.
+std::u16string controlTextOf(const editor::EditorModel& model, std::size_t first, std::size_t count)
 {
-    const int length = GetWindowTextLengthW(window);
-    if (length <= 0) {
-        return {};
+    std::u16string text;
+    for (std::size_t line = first; line < first + count && line < model.lineCount(); ++line) {
+        if (line > first) {
+            text += model.lineBreak(line - 1) == LineBreak::CrLf ? u"\r\n" : u"\n";
+        }
+        text += model.lineText(line);
     }
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int copied = GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
+}
+
+// Plain text for other programs on Windows, which expect CR LF breaks.
+std::u16string withCrLfBreaks(std::u16string_view text)
+{
+    std::u16string crLf;
+    crLf.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'\n') {
+            crLf += u'\r';
+        }
+        crLf += c;
+    }
+    return crLf;
+}
+
+// The key as the engine's key map names it.
+editor::Key keyOf(WPARAM virtualKey)
+{
+    switch (virtualKey) {
+    case VK_RETURN:
+        return editor::Key::Return;
+    case VK_BACK:
+        return editor::Key::Backspace;
+    case VK_DELETE:
+        return editor::Key::Delete;
+    case VK_INSERT:
+        return editor::Key::Insert;
+    case VK_TAB:
+        return editor::Key::Tab;
+    case 'A':
+        return editor::Key::A;
+    case 'C':
+        return editor::Key::C;
+    case 'V':
+        return editor::Key::V;
+    case 'X':
+        return editor::Key::X;
+    case 'Y':
+        return editor::Key::Y;
+    case 'Z':
+        return editor::Key::Z;
+    default:
+        return editor::Key::Other;
+    }
 }
 
 // Messages after which the text or the view may differ: everything that
@@ -106,6 +159,8 @@ bool mayChangeTextOrView(UINT message)
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
     case WM_TIMER:
     case WM_CONTEXTMENU:
     case WM_SIZE:
@@ -117,18 +172,21 @@ bool mayChangeTextOrView(UINT message)
     }
 }
 
-struct Selection {
-    std::size_t start = 0;
-    std::size_t end = 0;
-
-    bool empty() const { return start == end; }
-};
+// A click or a drag on the control's own scroll bar runs the system's
+// tracking loop inside the non-client mouse message, and the scrolls come
+// as messages nested in it: the view is checked after each of them, so
+// that the gutter follows the thumb while it moves, not only once the
+// button is up.
+bool scrollsInsideAnother(UINT message)
+{
+    return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_MOUSEWHEEL;
+}
 
 // The control's state beyond its own, alive as long as the control is.
 class EditorSession {
 public:
     EditorSession(HWND window, int byteLimit, const std::function<void()>& listener)
-        : window_(window), byteLimit_(static_cast<std::size_t>(byteLimit)), listener_(listener)
+        : window_(window), model_(static_cast<std::size_t>(byteLimit)), listener_(listener)
     {
     }
 
@@ -147,9 +205,10 @@ public:
         return window != nullptr ? reinterpret_cast<EditorSession*>(GetWindowLongPtrW(window, GWLP_USERDATA)) : nullptr;
     }
 
+    const editor::EditorModel& model() const { return model_; }
     bool setBytes(std::string_view bytes);
     EditorView view() const;
-    void notified();
+    void notified(bool changedText);
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -162,39 +221,47 @@ private:
         return CallWindowProcW(previous_, window_, message, wParam, lParam);
     }
 
-    Selection selection();
-    bool fits(const Selection& replaced, std::size_t addedBytes);
-    void replaceSelection(const std::u16string& text, bool canUndo);
-    bool insert(const TypedLines& typed, bool canUndo = true);
+    // Positions in the control and in the engine.
+    TextPosition positionOf(DWORD controlPosition);
+    DWORD controlPositionOf(TextPosition position);
+    // The engine's selection made the one the control shows, before an edit.
+    void takeSelection();
+    // Shows what the last engine call did: its change to the lines, the
+    // selection it left, a beep where it refused.
+    void showEdit(EditOutcome outcome);
+    void showSelection();
+    void showWholeText();
 
-    LRESULT character(WPARAM wParam, LPARAM lParam);
+    bool keyDownEdit(WPARAM virtualKey);
+    LRESULT character(WPARAM wParam);
     void typeCharacter(char16_t c);
-    bool keyCommand(WPARAM key);
     void paste();
     bool copy();
     void cut();
-    LRESULT replaceFromOutside(WPARAM canUndo, LPARAM text);
+    LRESULT replaceFromOutside(LPARAM text);
     LRESULT setTextFromOutside(LPARAM text);
     LRESULT composition(WPARAM wParam, LPARAM lParam);
     std::u16string compositionResult();
     void placeComposition();
 
-    void showAsItReads();
     void checkView(bool always);
     int measurePitch() const;
 
     HWND window_;
     WNDPROC previous_ = nullptr;
-    std::size_t byteLimit_;
+    editor::EditorModel model_;
     const std::function<void()>& listener_;
     int pitch_ = 1;
     // How deep the messages being handled are nested; the work after a
     // message is done only for the outermost one.
     int depth_ = 0;
-    // The text set now is the editor's own, not a replacement from outside.
-    bool settingText_ = false;
-    // Undo only goes back to a state that was shown as it read.
-    bool undoing_ = false;
+    // Set while the control's text is changed to show the engine's.
+    bool showing_ = false;
+    // The control changed its own text; the engine's goes back in.
+    bool foreignChange_ = false;
+    // The key down was an edit of the key map's, so the character the
+    // message loop made of it types nothing.
+    bool keyTaken_ = false;
     bool viewAlways_ = false;
     // The low half of a surrogate pair whose high half was refused.
     bool skipLowSurrogate_ = false;
@@ -227,6 +294,8 @@ LRESULT EditorSession::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     // the listener sends, do not start this again.
     if (depth_ == 1 && mayChangeTextOrView(message)) {
         afterward();
+    } else if (depth_ > 1 && scrollsInsideAnother(message)) {
+        checkView(false);
     }
     --depth_;
     return result;
@@ -235,8 +304,18 @@ LRESULT EditorSession::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    // A key the editor has no use for goes to the main window, which may
+    // take it (the zoom keys, F1); a key taken either way types nothing.
+    case WM_KEYDOWN:
+        keyTaken_ = keyDownEdit(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0;
+        return keyTaken_ ? 0 : pass(message, wParam, lParam);
+    // The character a key down makes comes before its key up; a character
+    // after that is someone else's.
+    case WM_KEYUP:
+        keyTaken_ = false;
+        return pass(message, wParam, lParam);
     case WM_CHAR:
-        return character(wParam, lParam);
+        return character(wParam);
     case WM_IME_CHAR:
         typeCharacter(static_cast<char16_t>(wParam));
         return 0;
@@ -251,11 +330,11 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
             typeCharacter(static_cast<char16_t>(wParam));
         }
         return FALSE;
-    case WM_KEYDOWN:
-        if (keyCommand(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0) {
-            return 0;
-        }
-        return pass(message, wParam, lParam);
+    // Alt+Backspace, the control's old key for its own undo, which would
+    // act behind the engine's back; keys with Alt are the menu's.
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+        return wParam == VK_BACK || wParam == u'\b' ? 0 : pass(message, wParam, lParam);
     case WM_PASTE:
         paste();
         return 0;
@@ -265,18 +344,20 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CUT:
         cut();
         return 0;
+    case WM_CLEAR:
+        takeSelection();
+        showEdit(model_.deleteSelection());
+        return 0;
     case WM_UNDO:
     case EM_UNDO:
-        undoing_ = true;
-        return pass(message, wParam, lParam);
-    // Alt+Backspace, the control's old key for undo.
-    case WM_SYSKEYDOWN:
-        undoing_ = undoing_ || wParam == VK_BACK;
-        return pass(message, wParam, lParam);
+        showEdit(model_.undo());
+        return TRUE;
+    case EM_CANUNDO:
+        return model_.canUndo() ? TRUE : FALSE;
     case EM_REPLACESEL:
-        return replaceFromOutside(wParam, lParam);
+        return replaceFromOutside(lParam);
     case WM_SETTEXT:
-        return settingText_ ? pass(message, wParam, lParam) : setTextFromOutside(lParam);
+        return showing_ ? pass(message, wParam, lParam) : setTextFromOutside(lParam);
     // The editor composes in the input method's own window, next to the
     // caret, and takes the commit itself: the control, which would insert
     // the pre-edit text into the program as it changes, never sees it.
@@ -304,82 +385,135 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void EditorSession::afterward()
 {
-    if (SendMessageW(window_, EM_GETMODIFY, 0, 0) != 0) {
-        SendMessageW(window_, EM_SETMODIFY, FALSE, 0);
-        if (!undoing_) {
-            showAsItReads();
-        }
+    if (foreignChange_) {
+        foreignChange_ = false;
+        showWholeText();
     }
-    undoing_ = false;
     checkView(viewAlways_);
     viewAlways_ = false;
 }
 
-Selection EditorSession::selection()
+TextPosition EditorSession::positionOf(DWORD controlPosition)
+{
+    const auto line = SendMessageW(window_, EM_LINEFROMCHAR, controlPosition, 0);
+    const auto start = SendMessageW(window_, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    const auto column = static_cast<LRESULT>(controlPosition) - start;
+    return model_.clamped({static_cast<std::size_t>(std::max<LRESULT>(line, 0)),
+                           static_cast<std::size_t>(std::max<LRESULT>(column, 0))});
+}
+
+DWORD EditorSession::controlPositionOf(TextPosition position)
+{
+    const auto start = SendMessageW(window_, EM_LINEINDEX, position.line, 0);
+    return static_cast<DWORD>(std::max<LRESULT>(start, 0)) + static_cast<DWORD>(position.column);
+}
+
+// The control tells the two ends of its selection but not which holds the
+// caret: the engine's own selection keeps its direction while it covers the
+// same range, and any other is taken with the caret at its end.
+void EditorSession::takeSelection()
 {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    return {std::min(start, end), std::max(start, end)};
-}
-
-bool EditorSession::fits(const Selection& replaced, std::size_t addedBytes)
-{
-    const std::u16string text = windowText(window_);
-    const std::u16string_view all(text);
-    const std::size_t kept = byteCountOf(all.substr(0, replaced.start)) +
-                             byteCountOf(all.substr(std::min(replaced.end, all.size())));
-    return kept + addedBytes <= byteLimit_;
-}
-
-void EditorSession::replaceSelection(const std::u16string& text, bool canUndo)
-{
-    pass(EM_REPLACESEL, canUndo ? TRUE : FALSE, textParam(text));
-    pass(EM_SCROLLCARET, 0, 0);
-}
-
-// Typed, composed or sent text goes in whole or not at all.
-bool EditorSession::insert(const TypedLines& typed, bool canUndo)
-{
-    if (typed.refusedAny || !fits(selection(), byteLength(typed.lines))) {
-        MessageBeep(MB_OK);
-        return false;
+    const TextPosition from = positionOf(std::min(start, end));
+    const TextPosition to = positionOf(std::max(start, end));
+    const editor::TextSelection& known = model_.selection();
+    if (known.start() == from && known.end() == to) {
+        return;
     }
-    replaceSelection(controlTextOf(typed.lines), canUndo);
-    return true;
+    model_.select(editor::TextSelection{from, to});
 }
 
-LRESULT EditorSession::character(WPARAM wParam, LPARAM lParam)
+// The lines the engine replaced go into the control as one replacement; the
+// caret's line then comes into view. A change that leaves the text as it
+// was scrolls nothing. The control keeps an undo step of its own only so
+// that its context menu offers Undo while the engine has something to undo
+// (the menu asks the control itself); the menu's Undo, like every other,
+// comes here as WM_UNDO and is the engine's.
+void EditorSession::showEdit(EditOutcome outcome)
+{
+    if (const std::optional<editor::ShownChange> change = model_.takeShownChange()) {
+        const DWORD from = controlPositionOf({change->firstLine, 0});
+        const auto lastStart =
+            SendMessageW(window_, EM_LINEINDEX, change->firstLine + change->removedLines - 1, 0);
+        const auto lastLength = SendMessageW(window_, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0);
+        const auto to = static_cast<DWORD>(std::max<LRESULT>(lastStart + lastLength, 0));
+        const std::u16string text = controlTextOf(model_, change->firstLine, change->insertedLines);
+        const bool saved = std::exchange(showing_, true);
+        pass(EM_SETSEL, from, static_cast<LPARAM>(to));
+        pass(EM_REPLACESEL, TRUE, textParam(text));
+        if (!model_.canUndo()) {
+            pass(EM_EMPTYUNDOBUFFER, 0, 0);
+        }
+        showing_ = saved;
+        showSelection();
+        pass(EM_SCROLLCARET, 0, 0);
+    } else {
+        showSelection();
+    }
+    if (editor::wantsBeep(outcome)) {
+        MessageBeep(MB_OK);
+    }
+}
+
+void EditorSession::showSelection()
+{
+    pass(EM_SETSEL, controlPositionOf(model_.selection().anchor),
+         static_cast<LPARAM>(controlPositionOf(model_.selection().caret)));
+}
+
+void EditorSession::showWholeText()
+{
+    model_.takeShownChange();
+    const std::u16string text = controlTextOf(model_, 0, model_.lineCount());
+    const bool saved = std::exchange(showing_, true);
+    SendMessageW(window_, WM_SETTEXT, 0, textParam(text));
+    showing_ = saved;
+    SendMessageW(window_, EM_EMPTYUNDOBUFFER, 0, 0);
+    showSelection();
+}
+
+// The keys the key map names are the engine's, whatever the control would
+// make of them; every other key (the caret's and the view's) is the
+// control's.
+bool EditorSession::keyDownEdit(WPARAM virtualKey)
+{
+    const KeyEdit edit = editor::keyEdit(
+        keyOf(virtualKey), {.shift = keyDown(VK_SHIFT), .control = keyDown(VK_CONTROL), .alt = keyDown(VK_MENU)});
+    switch (edit) {
+    case KeyEdit::None:
+        return false;
+    case KeyEdit::Cut:
+        cut();
+        return true;
+    case KeyEdit::Copy:
+        copy();
+        return true;
+    case KeyEdit::Paste:
+        paste();
+        return true;
+    // The main window has no other control to take the focus; a dialog's
+    // manager would move it before the editor saw the key.
+    case KeyEdit::FocusPrevious:
+        return true;
+    default:
+        takeSelection();
+        showEdit(editor::applyKeyEdit(model_, edit));
+        return true;
+    }
+}
+
+LRESULT EditorSession::character(WPARAM wParam)
 {
     const auto c = static_cast<char16_t>(wParam);
-    switch (c) {
-    case kBackspace:
-        return pass(WM_CHAR, wParam, lParam);
-    // Enter, and Ctrl+Enter, which types LF.
-    case u'\r':
-    case u'\n':
-        insert(typedLines(kEnter));
-        return 0;
-    case kSelectAll:
-        pass(EM_SETSEL, 0, -1);
-        return 0;
-    case kCopy:
-        copy();
-        return 0;
-    case kPaste:
-        paste();
-        return 0;
-    case kCut:
-        cut();
-        return 0;
-    case kUndo:
-        undoing_ = true;
-        pass(WM_UNDO, 0, 0);
-        return 0;
-    default:
-        typeCharacter(c);
+    // The character of a key the key map took (Enter's CR, Tab's tab,
+    // Ctrl+Z's 0x1A, ...) types nothing.
+    if (std::exchange(keyTaken_, false)) {
         return 0;
     }
+    typeCharacter(c);
+    return 0;
 }
 
 void EditorSession::typeCharacter(char16_t c)
@@ -398,91 +532,56 @@ void EditorSession::typeCharacter(char16_t c)
         MessageBeep(MB_OK);
         return;
     }
-    // Other control keys type nothing, as in the control itself.
+    // Other control characters type nothing, as in the control itself.
     if ((c < kFirstPrintable && c != kTab) || c == kDelete) {
         return;
     }
-    insert(typedLines(std::u16string_view(&c, 1)));
+    takeSelection();
+    showEdit(model_.insertTyped(std::u16string_view(&c, 1)));
 }
 
-// The keys the control would answer by pasting, copying or cutting itself,
-// bypassing the messages.
-bool EditorSession::keyCommand(WPARAM key)
-{
-    if (keyDown(VK_MENU)) {
-        return false;
-    }
-    const bool shift = keyDown(VK_SHIFT);
-    const bool control = keyDown(VK_CONTROL);
-    if (key == VK_INSERT && shift && !control) {
-        paste();
-        return true;
-    }
-    if (key == VK_INSERT && control && !shift) {
-        copy();
-        return true;
-    }
-    if (key == VK_DELETE && shift && !control && !selection().empty()) {
-        cut();
-        return true;
-    }
-    return false;
-}
-
-// A paste that would pass the byte limit is refused whole; otherwise it
-// leaves out only what CP932 cannot hold, with a beep.
+// The editor's own copy pastes its exact bytes; text from elsewhere is the
+// engine's to filter.
 void EditorSession::paste()
 {
-    const std::optional<TypedLines> pasted = pastedLines(window_);
+    const std::optional<ClipboardText> pasted = clipboardContent(window_);
     if (!pasted) {
         return;
     }
-    const Selection replaced = selection();
-    if (!fits(replaced, byteLength(pasted->lines))) {
-        MessageBeep(MB_OK);
-        return;
-    }
-    if (pasted->refusedAny) {
-        MessageBeep(MB_OK);
-    }
-    // Pasting nothing over a selection removes it, unless what there was to
-    // paste was all left out.
-    const bool nothing = pasted->lines.size() == 1 && pasted->lines.front().text.empty();
-    if (nothing && (pasted->refusedAny || replaced.empty())) {
-        return;
-    }
-    replaceSelection(controlTextOf(pasted->lines), true);
+    takeSelection();
+    showEdit(pasted->bytes ? model_.pasteBytes(*pasted->bytes) : model_.pasteText(pasted->text));
 }
 
 bool EditorSession::copy()
 {
-    const Selection selected = selection();
-    if (selected.empty()) {
+    takeSelection();
+    if (model_.selection().empty()) {
         return false;
     }
-    const std::u16string text = windowText(window_);
-    const std::u16string_view part = std::u16string_view(text).substr(selected.start, selected.end - selected.start);
-    return copyToClipboard(window_, bytesOf(part), withCrLfBreaks(part));
+    const editor::EditorClip clip = model_.copy();
+    return copyToClipboard(window_, clip.bytes, withCrLfBreaks(clip.text));
 }
 
 // Text that did not reach the clipboard stays where it is.
 void EditorSession::cut()
 {
-    if (selection().empty()) {
+    takeSelection();
+    if (model_.selection().empty()) {
         return;
     }
     if (!copy()) {
         MessageBeep(MB_OK);
         return;
     }
-    pass(WM_CLEAR, 0, 0);
+    showEdit(model_.deleteSelection());
 }
 
 // Another program's replacement is typed text: it goes in whole or not at all.
-LRESULT EditorSession::replaceFromOutside(WPARAM canUndo, LPARAM text)
+LRESULT EditorSession::replaceFromOutside(LPARAM text)
 {
     const auto* units = reinterpret_cast<const char16_t*>(text);
-    insert(typedLines(units != nullptr ? std::u16string_view(units) : std::u16string_view()), canUndo != FALSE);
+    takeSelection();
+    showEdit(model_.insertTyped(units != nullptr ? std::u16string_view(units) : std::u16string_view()));
     return 0;
 }
 
@@ -492,14 +591,17 @@ LRESULT EditorSession::setTextFromOutside(LPARAM text)
 {
     const auto* units = reinterpret_cast<const char16_t*>(text);
     const std::u16string_view given = units != nullptr ? std::u16string_view(units) : std::u16string_view();
-    if (!holdsOnlyCp932(given) || byteCountOf(given) > byteLimit_) {
-        return FALSE;
+    std::string bytes;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const std::size_t before = bytes.size();
+        cp932::appendEncoded(given.substr(i, 1), bytes);
+        if (bytes.size() == before || bytes.size() > model_.byteLimit()) {
+            return FALSE;
+        }
     }
-    const std::u16string shown = controlTextOf(bytesOf(given));
-    const bool saved = std::exchange(settingText_, true);
-    const LRESULT result = pass(WM_SETTEXT, 0, textParam(shown));
-    settingText_ = saved;
-    return result;
+    model_.setBytes(bytes);
+    showWholeText();
+    return TRUE;
 }
 
 LRESULT EditorSession::composition(WPARAM wParam, LPARAM lParam)
@@ -508,7 +610,8 @@ LRESULT EditorSession::composition(WPARAM wParam, LPARAM lParam)
         // An empty result inserts nothing, and leaves a selection alone.
         const std::u16string result = compositionResult();
         if (!result.empty()) {
-            insert(typedLines(result));
+            takeSelection();
+            showEdit(model_.commitComposition(result));
         }
         // The input method's window still hears of the change, but not of
         // the result, which the system would type again, one character at a
@@ -560,51 +663,12 @@ void EditorSession::placeComposition()
     ImmReleaseContext(window_, context);
 }
 
-// Only the part that reads differently is replaced, so the view stays; the
-// caret keeps its place in the bytes. Such a change cannot be undone on its
-// own, so the control forgets its undo step.
-void EditorSession::showAsItReads()
-{
-    const std::u16string text = windowText(window_);
-    const std::optional<std::u16string> read = asItReads(text);
-    if (!read) {
-        return;
-    }
-    const std::u16string_view shown(text);
-    const std::u16string_view wanted(*read);
-    const std::size_t caretBytes = byteCountOf(shown.substr(0, selection().end));
-    std::size_t prefix = 0;
-    while (prefix < shown.size() && prefix < wanted.size() && shown[prefix] == wanted[prefix]) {
-        ++prefix;
-    }
-    std::size_t suffix = 0;
-    while (prefix + suffix < shown.size() && prefix + suffix < wanted.size() &&
-           shown[shown.size() - 1 - suffix] == wanted[wanted.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const std::u16string replacement(wanted.substr(prefix, wanted.size() - prefix - suffix));
-
-    pass(EM_SETSEL, prefix, static_cast<LPARAM>(shown.size() - suffix));
-    pass(EM_REPLACESEL, FALSE, textParam(replacement));
-    SendMessageW(window_, EM_EMPTYUNDOBUFFER, 0, 0);
-    SendMessageW(window_, EM_SETMODIFY, FALSE, 0);
-    const std::size_t caret = positionAtBytes(*read, caretBytes);
-    pass(EM_SETSEL, caret, static_cast<LPARAM>(caret));
-    pass(EM_SCROLLCARET, 0, 0);
-}
-
 bool EditorSession::setBytes(std::string_view bytes)
 {
-    const bool whole = bytes.size() <= byteLimit_;
-    const std::u16string text = controlTextOf(bytes.substr(0, std::min(bytes.size(), byteLimit_)));
     // One notification, after everything is in place.
     ++depth_;
-    settingText_ = true;
-    SendMessageW(window_, WM_SETTEXT, 0, textParam(text));
-    settingText_ = false;
-    SendMessageW(window_, EM_EMPTYUNDOBUFFER, 0, 0);
-    SendMessageW(window_, EM_SETMODIFY, FALSE, 0);
-    SendMessageW(window_, EM_SETSEL, 0, 0);
+    const bool whole = model_.setBytes(bytes);
+    showWholeText();
     SendMessageW(window_, EM_SCROLLCARET, 0, 0);
     checkView(true);
     --depth_;
@@ -622,10 +686,15 @@ EditorView EditorSession::view() const
 
 // Notifications come from inside a message the editor is still handling,
 // which checks the view itself once it is done.
-void EditorSession::notified()
+void EditorSession::notified(bool changedText)
 {
+    // The control changed its text by itself, past every message the
+    // editor takes over: the engine's text is put back once it is done.
+    if (changedText && !showing_) {
+        foreignChange_ = true;
+    }
     if (depth_ == 0) {
-        checkView(false);
+        afterward();
     }
 }
 
@@ -686,7 +755,11 @@ ProgramEditor::~ProgramEditor()
     }
 }
 
-std::string ProgramEditor::bytes() const { return bytesOf(windowText(handle_)); }
+std::string ProgramEditor::bytes() const
+{
+    const EditorSession* session = EditorSession::of(handle_);
+    return session != nullptr ? session->model().bytes() : std::string();
+}
 
 bool ProgramEditor::setBytes(std::string_view bytes)
 {
@@ -706,7 +779,7 @@ void ProgramEditor::notified(int code)
 {
     EditorSession* session = EditorSession::of(handle_);
     if (session != nullptr && (code == EN_CHANGE || code == EN_VSCROLL || code == EN_UPDATE)) {
-        session->notified();
+        session->notified(code == EN_CHANGE);
     }
 }
 

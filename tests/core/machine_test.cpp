@@ -31,7 +31,7 @@ struct InstructionCase {
     std::array<std::int32_t, 3> registers;
     std::int32_t lastResult;
     StepResult result;
-    std::array<std::int32_t, 3> registersAfter;  // unused when the step fails
+    std::array<std::int32_t, 3> registersAfter;
     LineNumber pcAfter;
     std::int32_t lastResultAfter;
 };
@@ -47,8 +47,8 @@ TEST(ExecuteStep, EachInstructionSucceedsOrFailsAsItShould)
         {"loda 0002\nhalt\n42", {0, 0, 0}, 0, Ok, {42, 0, 0}, 1, 0},
         {"lodr [a]\nx\n-5", {2, 0, 0}, 7, Ok, {2, -5, 0}, 1, 7},
         {"lodu a\nx\n-5", {2, 0, 0}, 0, Ok, {2, 0, -5}, 1, 0},
-        {"lodr [a]\n3", {-1, 0, 0}, 0, Failed, {}, 0, 0},
-        {"loda 0009\n1", {0, 0, 0}, 0, Failed, {}, 0, 0},
+        {"lodr [a]\n3", {-1, 0, 0}, 0, Failed, {-1, 0, 0}, 0, 0},
+        {"loda 0009\n1", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},
         {"loda 0000", {5, 0, 0}, 0, Ok, {0, 0, 0}, 1, 0},  // an instruction line reads as 0
         // inc and dec move on even when they fail
         {"inc a", {5, 0, 0}, 0, Ok, {6, 0, 0}, 1, 6},
@@ -67,34 +67,34 @@ TEST(ExecuteStep, EachInstructionSucceedsOrFailsAsItShould)
         {"div 0001\n2", {-7, 0, 0}, 0, Ok, {-3, 0, 0}, 1, -3},
         {"div 0001\n4", {0, 0, 0}, 5, Ok, {0, 0, 0}, 1, 0},
         {"div 0001\n-1", {kMin, 0, 0}, 0, Ok, {kMin, 0, 0}, 1, kMin},
-        {"div 0001\n0", {9, 0, 0}, 4, Failed, {}, 0, 0},
-        {"div 0001\nhalt", {9, 0, 0}, 4, Failed, {}, 0, 0},  // a line without digits divides by 0
-        {"add 0005\n1", {1, 0, 0}, 0, Failed, {}, 0, 0},
-        {"mul [u]\n1", {1, 0, -3}, 0, Failed, {}, 0, 0},
+        {"div 0001\n0", {9, 0, 0}, 4, Failed, {9, 0, 0}, 0, 4},
+        {"div 0001\nhalt", {9, 0, 0}, 4, Failed, {9, 0, 0}, 0, 4},  // a line without digits divides by 0
+        {"add 0005\n1", {1, 0, 0}, 0, Failed, {1, 0, 0}, 0, 0},
+        {"mul [u]\n1", {1, 0, -3}, 0, Failed, {1, 0, -3}, 0, 0},
         // stacks with nothing on them, and number operands where a register is needed
-        {"psh 0001\n1", {1, 0, 0}, 0, Failed, {}, 0, 0},
-        {"pop a", {1, 0, 0}, 0, Failed, {}, 0, 0},
-        {"ret", {1, 0, 0}, 0, Failed, {}, 0, 0},
+        {"psh 0001\n1", {1, 0, 0}, 0, Failed, {1, 0, 0}, 0, 0},
+        {"pop a", {1, 0, 0}, 0, Failed, {1, 0, 0}, 0, 0},
+        {"ret", {1, 0, 0}, 0, Failed, {1, 0, 0}, 0, 0},
         // jumps: the target must exist whether or not the jump is taken
         {"jmp 0002\nx\ny", {0, 0, 0}, 0, Ok, {0, 0, 0}, 2, 0},
         {"jmp a\nx\ny\nz", {3, 0, 0}, 0, Ok, {3, 0, 0}, 3, 0},
         {"jmp [a]\nx\ny\nz", {3, 0, 0}, 0, Ok, {3, 0, 0}, 3, 0},
-        {"jmp 0099\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
+        {"jmp 0099\nx", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},
         {"jeq 0002\nx\ny", {0, 0, 0}, 0, Ok, {0, 0, 0}, 2, 0},
         {"jeq 0002\nx\ny", {0, 0, 0}, 1, Ok, {0, 0, 0}, 1, 1},
-        {"jeq 0099\nx", {0, 0, 0}, 1, Failed, {}, 0, 0},
-        {"jeq [u]\nx", {0, 0, -2}, 0, Failed, {}, 0, 0},
+        {"jeq 0099\nx", {0, 0, 0}, 1, Failed, {0, 0, 0}, 0, 1},
+        {"jeq [u]\nx", {0, 0, -2}, 0, Failed, {0, 0, -2}, 0, 0},
         {"jne 0002\nx\ny", {0, 0, 0}, -4, Ok, {0, 0, 0}, 2, -4},
         {"jne 0002\nx\ny", {0, 0, 0}, 0, Ok, {0, 0, 0}, 1, 0},
         {"jgt 0002\nx\ny", {0, 0, 0}, 1, Ok, {0, 0, 0}, 2, 1},
         {"jgt 0002\nx\ny", {0, 0, 0}, 0, Ok, {0, 0, 0}, 1, 0},
         {"jlt 0002\nx\ny", {0, 0, 0}, -1, Ok, {0, 0, 0}, 2, -1},
         {"jlt 0002\nx\ny", {0, 0, 0}, 0, Ok, {0, 0, 0}, 1, 0},
-        {"jmp 0002\nx\n", {0, 0, 0}, 0, Failed, {}, 0, 0},  // the empty place after a final LF
-        {"jsr 0099\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
+        {"jmp 0002\nx\n", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},  // the empty place after a final LF
+        {"jsr 0099\nx", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},
         // get and put need a register
-        {"get 0001\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
-        {"put 0001\nx", {0, 0, 0}, 0, Failed, {}, 0, 0},
+        {"get 0001\nx", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},
+        {"put 0001\nx", {0, 0, 0}, 0, Failed, {0, 0, 0}, 0, 0},
         {"halt", {1, 2, 3}, 4, Halted, {1, 2, 3}, 0, 4},
     };
     for (const InstructionCase& c : cases) {
@@ -107,10 +107,10 @@ TEST(ExecuteStep, EachInstructionSucceedsOrFailsAsItShould)
         RecordingView view;
 
         ASSERT_EQ(executeStep(state, view), c.result);
-        if (c.result == Ok) {
-            EXPECT_EQ(state.registers, c.registersAfter);
-            EXPECT_EQ(state.lastResult, c.lastResultAfter);
-        }
+        // Every column, for failing steps too: a failure changes no register
+        // and no last result, also where it moves on.
+        EXPECT_EQ(state.registers, c.registersAfter);
+        EXPECT_EQ(state.lastResult, c.lastResultAfter);
         EXPECT_EQ(state.programCounter, c.pcAfter);
         if (c.result == Failed && c.pcAfter == before.programCounter) {
             EXPECT_TRUE(sameState(state, before));

@@ -202,7 +202,7 @@ TEST_F(RealInputMethodTest, EscapeWhileComposingLeavesEverythingAsItWas)
     EXPECT_EQ(editor.programBytes(), "mov a, 1\r\nend");
     EXPECT_EQ(editor.textCursor().anchor(), 4);
     EXPECT_EQ(editor.textCursor().position(), 5);
-    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_FALSE(editor.canUndo());
 }
 
 // The editor is full: 日本語 takes six bytes, so over three selected bytes
@@ -218,7 +218,7 @@ TEST_F(RealInputMethodTest, ACommitOverASelectionGoesInWholeOrChangesNothing)
     EXPECT_TRUE(editor.programBytes() == full);
     EXPECT_EQ(editor.textCursor().anchor(), 1);
     EXPECT_EQ(editor.textCursor().position(), 4);
-    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_FALSE(editor.canUndo());
 
     select(0, 6);
     compose({"n", "i", "h", "o", "n", "g", "o", "space"}, "日本語");
@@ -250,7 +250,7 @@ TEST_F(RealInputMethodTest, ACandidateCp932LacksIsRefusedWhole)
     EXPECT_EQ(editor.programBytes(), "ab");
     EXPECT_EQ(editor.textCursor().anchor(), 1);
     EXPECT_EQ(editor.textCursor().position(), 2);
-    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_FALSE(editor.canUndo());
 }
 
 }  // namespace

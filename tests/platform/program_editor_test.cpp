@@ -8,11 +8,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QRawFont>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -37,6 +40,9 @@ constexpr unsigned kRandomSeed = 2024;
 constexpr int kRandomTexts = 60;
 constexpr int kLongLineCount = 300;
 constexpr int kInk = 128;
+// How long a test waits for the editor to do what it must; only a fault
+// comes near it.
+constexpr int kPatienceMs = 30000;
 
 void settle()
 {
@@ -145,7 +151,7 @@ TEST_F(ProgramEditorTest, GivesBackEveryByteItWasGiven)
         ASSERT_EQ(editor.programBytes(), bytes);
         EXPECT_EQ(editor.byteCount(), static_cast<int>(bytes.size()));
         EXPECT_EQ(editor.document()->blockCount(), std::count(bytes.begin(), bytes.end(), '\n') + 1);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
 }
 
@@ -285,7 +291,7 @@ TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
         }
 
         auto seen = history.size() - 1;
-        while (editor.document()->isUndoAvailable()) {
+        while (editor.canUndo()) {
             editor.undo();
             const std::string now = editor.programBytes();
             ASSERT_EQ(editor.byteCount(), static_cast<int>(now.size()));
@@ -295,7 +301,7 @@ TEST_F(ProgramEditorTest, EditsUndoAndRedoKeepEveryBreakKind)
             } while (history[seen] != now);
         }
         EXPECT_EQ(editor.programBytes(), kStart);
-        while (editor.document()->isRedoAvailable()) {
+        while (editor.canRedo()) {
             editor.redo();
             const std::string now = editor.programBytes();
             do {
@@ -315,7 +321,7 @@ TEST_F(ProgramEditorTest, ReturnOnABareLfLineIsOneUndoStep)
     EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
     editor.undo();
     EXPECT_EQ(editor.programBytes(), "abcd\nef");
-    EXPECT_FALSE(editor.document()->isUndoAvailable());
+    EXPECT_FALSE(editor.canUndo());
     editor.redo();
     EXPECT_EQ(editor.programBytes(), "ab\r\ncd\nef");
 }
@@ -476,7 +482,7 @@ TEST_F(ProgramEditorTest, TypedAndComposedTextWithACharacterCp932LacksIsRefusedW
         input.type(editor);
         EXPECT_EQ(editor.programBytes(), "abc\r\nd");
         EXPECT_EQ(selectionOf(editor), before);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
     // Text pasted from elsewhere keeps what CP932 holds.
     pastePlainText(editor, QString::fromUtf8("x\U0001F600y"));
@@ -522,7 +528,7 @@ TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGo
         if (!c.goesIn) {
             EXPECT_TRUE(editor.programBytes() == c.start);
             EXPECT_EQ(selectionOf(editor), before);
-            EXPECT_FALSE(editor.document()->isUndoAvailable());
+            EXPECT_FALSE(editor.canUndo());
             EXPECT_TRUE(editor.textCursor().block().layout()->preeditAreaText().isEmpty());
             continue;
         }
@@ -532,7 +538,7 @@ TEST_F(ProgramEditorTest, CompositionOverASelectionReplacesItOnlyWhenTheCommitGo
         EXPECT_EQ(editor.textCursor().position(), before.anchor + 3);
         editor.undo();
         EXPECT_TRUE(editor.programBytes() == c.start);
-        EXPECT_FALSE(editor.document()->isUndoAvailable());
+        EXPECT_FALSE(editor.canUndo());
     }
 
     // A commit that does not fit while composing over no selection: the
@@ -593,6 +599,23 @@ void wheelDown(ProgramEditor& editor)
     QApplication::sendEvent(editor.viewport(), &wheel);
 }
 
+// Where the scroll bar's style draws its thumb.
+QRect thumbOf(const QScrollBar& bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar.orientation();
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.sliderPosition = bar.sliderPosition();
+    option.sliderValue = bar.value();
+    option.singleStep = bar.singleStep();
+    option.pageStep = bar.pageStep();
+    option.upsideDown = bar.invertedAppearance();
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+}
+
 TEST_F(ProgramEditorTest, ReportsTheViewItShowsAfterEveryWayOfScrolling)
 {
     editor.setProgramBytes(numberedLines(kLongLineCount));
@@ -613,6 +636,35 @@ TEST_F(ProgramEditorTest, ReportsTheViewItShowsAfterEveryWayOfScrolling)
         {"ctrl+end", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_End, Qt::ControlModifier); }},
         {"ctrl+home", [](ProgramEditor& e) { QTest::keyClick(&e, Qt::Key_Home, Qt::ControlModifier); }},
         {"wheel", wheelDown},
+        {"a click below the scroll bar's thumb",
+         [](ProgramEditor& e) {
+             QScrollBar* bar = e.verticalScrollBar();
+             const QRect thumb = thumbOf(*bar);
+             QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(thumb.center().x(), thumb.bottom() + 4));
+         }},
+        {"a drag of the scroll bar's thumb",
+         [](ProgramEditor& e) {
+             QScrollBar* bar = e.verticalScrollBar();
+             const QPoint from = thumbOf(*bar).center();
+             QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+             QTest::mouseMove(bar, from + QPoint(0, 40));
+             QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 40));
+         }},
+        {"a selection dragged past the bottom edge",
+         [](ProgramEditor& e) {
+             QWidget* view = e.viewport();
+             const int first = e.firstVisibleLine();
+             QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+             QMouseEvent below(QEvent::MouseMove, QPointF(10, view->height() + 30),
+                               view->mapToGlobal(QPointF(10, view->height() + 30)), Qt::NoButton, Qt::LeftButton,
+                               Qt::NoModifier);
+             // The editor scrolls on a timer while the button stays down,
+             // towards where the pointer is then.
+             QCursor::setPos(view->mapToGlobal(QPoint(10, view->height() + 30)));
+             QApplication::sendEvent(view, &below);
+             EXPECT_TRUE(QTest::qWaitFor([&e, first] { return e.firstVisibleLine() > first; }, kPatienceMs));
+             QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, view->height() + 30));
+         }},
         {"scroll bar", [](ProgramEditor& e) { e.verticalScrollBar()->setValue(100); }},
         {"return at the bottom",
          [](ProgramEditor& e) {

@@ -22,7 +22,6 @@
 #include "program_text.h"
 #include "utf16.h"
 #include "win32/editor_clipboard.h"
-#include "win32/editor_text.h"
 
 namespace tavlo::platform::win32 {
 namespace {
@@ -89,6 +88,7 @@ constexpr Key kCtrlC{'C', 0x03, false, true};
 constexpr Key kCtrlV{'V', 0x16, false, true};
 constexpr Key kCtrlX{'X', 0x18, false, true};
 constexpr Key kCtrlZ{'Z', 0x1A, false, true};
+constexpr Key kCtrlY{'Y', 0x19, false, true};
 constexpr Key kShiftInsert{VK_INSERT, 0, true};
 constexpr Key kCtrlInsert{VK_INSERT, 0, false, true};
 constexpr Key kPageDown{VK_NEXT, 0};
@@ -187,6 +187,34 @@ public:
                                           static_cast<int>(text.size()));
         text.resize(static_cast<std::size_t>(std::max(copied, 0)));
         return text;
+    }
+
+    enum class ScrollBarPart { BelowThumb, ThumbToTheTop };
+
+    // Presses the left button on a part of the vertical scroll bar, or on
+    // the thumb and drags it to the top of its track, and releases it.
+    void clickScrollBar(ScrollBarPart part)
+    {
+        SCROLLBARINFO bar{};
+        bar.cbSize = sizeof bar;
+        ASSERT_NE(GetScrollBarInfo(control(), OBJID_VSCROLL, &bar), FALSE);
+        const int x = (bar.rcScrollBar.left + bar.rcScrollBar.right) / 2;
+        const int thumbTop = bar.rcScrollBar.top + bar.xyThumbTop;
+        const int thumbBottom = bar.rcScrollBar.top + bar.xyThumbBottom;
+        const bool drag = part == ScrollBarPart::ThumbToTheTop;
+        const int y = drag ? (thumbTop + thumbBottom) / 2
+                           : (thumbBottom + bar.rcScrollBar.bottom - bar.dxyLineButton) / 2;
+        // The thumb's middle, once the thumb stands right below the arrow.
+        const int top = bar.rcScrollBar.top + bar.dxyLineButton + (thumbBottom - thumbTop) / 2;
+        POINT client{x, drag ? top : y};
+        ScreenToClient(control(), &client);
+        if (drag) {
+            PostMessageW(control(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.x, client.y));
+        }
+        PostMessageW(control(), WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
+        SetCursorPos(x, y);
+        SendMessageW(control(), WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(x, y));
+        pump();
     }
 
     int lineCount() const { return static_cast<int>(SendMessageW(control(), EM_GETLINECOUNT, 0, 0)); }
@@ -383,26 +411,6 @@ TEST_F(EditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
     EXPECT_EQ(shown(), u"\u3000");
 }
 
-// What the editor shows after an edit by any path, its own or one it does
-// not know: each line as its bytes read, breaks untouched.
-TEST(EditorText, ShowsEachLineAsItsBytesRead)
-{
-    const struct Case {
-        std::u16string shown;
-        std::optional<std::u16string> read;
-    } kCases[] = {
-        {u"\uF781@ \r\n\uF781", u"\u3000 \r\n\uF781"},
-        {u"a\r\r\nb\n\uF782\uF7A0", u"a\uF70D\r\nb\n\u3042"},
-        {u"x\u200Ey\r", u"xy\uF70D"},
-        // Duplicate codes read back as their two placeholders again.
-        {u"\uF7ED\uF740\n\u3042\t\uF780", std::nullopt},
-        {u"", std::nullopt},
-    };
-    for (const Case& c : kCases) {
-        EXPECT_EQ(asItReads(c.shown), c.read);
-    }
-}
-
 // Text from elsewhere keeps what CP932 holds, whichever way it is pasted;
 // what would pass the limit is refused whole.
 TEST_F(EditorTest, PastedTextKeepsWhatCp932HoldsAndNeverPassesTheLimit)
@@ -514,10 +522,10 @@ TEST_F(EditorTest, TextSentFromOutsideGoesInWholeOrNotAtAll)
     }
 }
 
-// The control's own single undo step goes back to the text before the last
-// edit, every break kind and placeholder as it was, and undoing again brings
-// the edit back.
-TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
+// Undo goes back to the text and the selection before the edit, every
+// break kind and placeholder as it was, by key and by message; redo brings
+// the edit back, as in the editors of the other systems.
+TEST_F(EditorTest, UndoGoesBackToTheTextAndSelectionBeforeTheEditAndRedoBringsItBack)
 {
     // Lines: l0 | LF l1 | CR LF (lone CR, z) | LF (lone lead byte, 80).
     const std::string kStart = "l0\nl1\r\n\rz\n\x81\x80";
@@ -532,7 +540,7 @@ TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
         {"Backspace over a bare LF", 3, 3, [](EditorTest& t) { t.press(kBackspace); }, "l0l1\r\n\rz\n\x81\x80"},
         {"Delete of a CR LF", 5, 5, [](EditorTest& t) { t.press(kDelete); }, "l0\nl1\rz\n\x81\x80"},
         {"cut across both kinds", 1, 9, [](EditorTest& t) { t.press(kCtrlX); }, "l\n\x81\x80"},
-        {"typing over placeholders", 10, 12, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
+        {"typing over a double-byte character", 10, 11, [](EditorTest& t) { t.type(u"w"); }, "l0\nl1\r\n\rz\nw"},
         {"pasting lines", 0, 0,
          [](EditorTest& t) {
              setClipboardText(t.parent, u"p\nq");
@@ -544,13 +552,135 @@ TEST_F(EditorTest, UndoGoesBackToTheTextBeforeTheEditAndAgainRedoesIt)
         SCOPED_TRACE(edit.name);
         editor->setBytes(kStart);
         select(edit.selectionStart, edit.selectionEnd);
+        const Selection before = selection();
         edit.act(*this);
         EXPECT_EQ(editor->bytes(), edit.edited);
         press(kCtrlZ);
         EXPECT_EQ(editor->bytes(), kStart);
+        EXPECT_EQ(selection(), before);
+        // Nothing older to undo.
         post(WM_UNDO, 0, 0);
+        EXPECT_EQ(editor->bytes(), kStart);
+        press(kCtrlY);
         EXPECT_EQ(editor->bytes(), edit.edited);
     }
+}
+
+// The keys that gave other bytes on other systems give what the shared key
+// map says, as the message loop delivers them (a key down, then the
+// character it translates to, which types nothing here).
+TEST_F(EditorTest, KeysGiveTheBytesEveryBackendGives)
+{
+    const struct Case {
+        const char* name;
+        const char* bytes;
+        DWORD caret;
+        Key key;
+        const char* after;
+    } kCases[] = {
+        {"Ctrl+Enter", "ab", 1, {VK_RETURN, L'\n', false, true}, "a\r\nb"},
+        {"Ctrl+Backspace", "abc def", 7, {VK_BACK, 0x7F, false, true}, "abc "},
+        {"Ctrl+Delete at the start", "abc def", 0, {VK_DELETE, 0, false, true}, "def"},
+        {"Tab", "ab", 1, {VK_TAB, L'\t'}, "a\tb"},
+        {"Shift+Tab", "ab", 1, {VK_TAB, L'\t', true}, "ab"},
+        {"Enter then a letter", "ab", 1, kEnter, "a\r\nb"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes(c.bytes);
+        select(c.caret, c.caret);
+        press(c.key);
+        EXPECT_EQ(editor->bytes(), c.after);
+    }
+    // A key after one the map took still types, and so does a character
+    // another program sends after a key that types nothing.
+    type(u"x");
+    EXPECT_EQ(editor->bytes(), "a\r\nxb");
+    press(kDelete);
+    post(WM_CHAR, L'q');
+    EXPECT_EQ(editor->bytes(), "a\r\nxq");
+}
+
+// The editor's own copy of a lone lead byte pasted before a letter shows
+// the character the two bytes now read as, and undo shows the text and the
+// selection as they were.
+TEST_F(EditorTest, APastedLeadByteShowsWhatTheBytesReadAndUndoesWhole)
+{
+    editor->setBytes(" b");
+    select(0, 1);
+    ASSERT_TRUE(copyToClipboard(parent, "\x9F", u"\uF79F"));
+    press(kCtrlV);
+    EXPECT_EQ(editor->bytes(), "\x9F" "b");
+    EXPECT_EQ(shown(), cp932::decode("\x9F" "b"));
+    press(kCtrlZ);
+    EXPECT_EQ(editor->bytes(), " b");
+    EXPECT_EQ(shown(), u" b");
+    EXPECT_EQ(selection(), (Selection{0, 1}));
+}
+
+// The control's context menu, answered from a thread timer, which fires
+// inside the menu's own loop: what its Undo item offered, and whether the
+// answer chose it (with the keys a user would press) or closed the menu.
+struct MenuAnswer {
+    bool seen = false;
+    bool undoOffered = false;
+    int ticks = 0;
+};
+MenuAnswer* menuAnswer = nullptr;
+constexpr int kMenuPatienceTicks = 3000;
+
+void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    if (menuWindow == nullptr || IsWindowVisible(menuWindow) == FALSE) {
+        // A menu that never comes fails the test instead of hanging it.
+        if (++menuAnswer->ticks > kMenuPatienceTicks) {
+            KillTimer(nullptr, timer);
+        }
+        return;
+    }
+    KillTimer(nullptr, timer);
+    auto* menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    const UINT state = GetMenuState(menu, 0, MF_BYPOSITION);
+    menuAnswer->seen = true;
+    menuAnswer->undoOffered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    if (menuAnswer->undoOffered) {
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        EndMenu();
+    }
+}
+
+// The context menu offers Undo while the engine has an edit to undo, and
+// its Undo is the engine's, selection and all.
+TEST_F(EditorTest, TheContextMenusUndoIsTheEditorsOwn)
+{
+    const auto openMenu = [this] {
+        MenuAnswer answer;
+        menuAnswer = &answer;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 10, answerMenu);
+        POINT at{4, 4};
+        ClientToScreen(control(), &at);
+        SendMessageW(control(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control()), MAKELPARAM(at.x, at.y));
+        pump();
+        KillTimer(nullptr, timer);
+        menuAnswer = nullptr;
+        return answer;
+    };
+    editor->setBytes("ab");
+    select(0, 1);
+    type(u"x");
+    ASSERT_EQ(editor->bytes(), "xb");
+    const MenuAnswer first = openMenu();
+    ASSERT_TRUE(first.seen);
+    EXPECT_TRUE(first.undoOffered);
+    EXPECT_EQ(editor->bytes(), "ab");
+    EXPECT_EQ(selection(), (Selection{0, 1}));
+    const MenuAnswer second = openMenu();
+    ASSERT_TRUE(second.seen);
+    EXPECT_FALSE(second.undoOffered);
+    EXPECT_EQ(editor->bytes(), "ab");
 }
 
 // Characters an input method sends, one by one or as the commit of a
@@ -739,6 +869,11 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
         {"Ctrl+End", [](EditorTest& t) { t.press(kCtrlEnd); }},
         {"Enter at the end", [](EditorTest& t) { t.type(u"\r\r\r"); }},
         {"lines scrolled from outside", [](EditorTest& t) { SendMessageW(t.control(), EM_LINESCROLL, 0, -7); }},
+        // The mouse on the control's own scroll bar, as the system delivers
+        // it: the press starts the tracking loop, which scrolls from inside
+        // it and ends at the button's release, queued beforehand.
+        {"a click below the thumb", [](EditorTest& t) { t.clickScrollBar(ScrollBarPart::BelowThumb); }},
+        {"a drag of the thumb to the top", [](EditorTest& t) { t.clickScrollBar(ScrollBarPart::ThumbToTheTop); }},
     };
     for (const Step& step : kScrolls) {
         const EditorView before = editor->view();

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavlo::platform {
+namespace tavlo::editor {
 
 enum class LineBreak : std::uint8_t {
     None,
@@ -49,4 +49,4 @@ TypedLines typedLines(std::u16string_view typed);
 // The bytes the lines take, breaks included.
 std::size_t byteLength(std::span<const EditorLine> lines);
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

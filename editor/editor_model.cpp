@@ -6,7 +6,9 @@
 
 #include "cp932.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
+
+namespace cp932 = platform::cp932;
 
 namespace {
 
@@ -14,7 +16,7 @@ constexpr char16_t kIdeographicSpace = 0x3000;
 
 // How the word keys see a character: runs of word characters go together,
 // each mark stands alone, and white space goes with the word it follows.
-// Japanese runs count as one word, as they do for the Qt editor's word keys.
+// A run of Japanese counts as one word.
 enum class WordClass : std::uint8_t { Space, Word, Mark };
 
 WordClass wordClass(char16_t c)
@@ -250,8 +252,8 @@ EditOutcome EditorModel::dropBytes(TextPosition at, std::string_view bytes)
     return insertLines({where, where}, TypedLines{splitLines(bytes), false}, false);
 }
 
-// The order of the tests is the Qt editor's: characters CP932 cannot hold
-// first, then the limit, each of which refuses all of it.
+// Characters CP932 cannot hold are looked for first, then the limit; each
+// refuses all of it.
 EditOutcome EditorModel::insertLines(TextSelection target, const TypedLines& typed, bool leaveOutUnheld)
 {
     if (typed.refusedAny && !leaveOutUnheld) {
@@ -332,11 +334,11 @@ EditOutcome EditorModel::deleteRange(TextPosition from, TextPosition to)
     return EditOutcome::Changed;
 }
 
-EditorClip EditorModel::copy() const
+EditorClip EditorModel::copy(TextSelection range) const
 {
     EditorClip clip;
-    const TextPosition from = selection_.start();
-    const TextPosition to = selection_.end();
+    const TextPosition from = clamped(range.start());
+    const TextPosition to = clamped(range.end());
     for (std::size_t line = from.line; line <= to.line; ++line) {
         const std::u16string_view text = lines_[line].text;
         const std::size_t begin = line == from.line ? from.column : 0;
@@ -560,4 +562,4 @@ std::vector<EditorLine> EditorModel::replaceLines(std::size_t first, std::size_t
     return old;
 }
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

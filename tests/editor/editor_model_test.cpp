@@ -15,7 +15,9 @@
 #include "cp932.h"
 #include "program_text.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
+
+namespace cp932 = platform::cp932;
 namespace {
 
 constexpr std::size_t kLimit = kEditorTextLimit;
@@ -566,4 +568,4 @@ TEST(EditorModel, AViewUpdatedFromTheChangesItIsToldOfShowsTheModel)
 }
 
 }  // namespace
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

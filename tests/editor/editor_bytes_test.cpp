@@ -10,7 +10,9 @@
 
 #include "cp932.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
+
+namespace cp932 = platform::cp932;
 namespace {
 
 constexpr int kRandomStrings = 20000;
@@ -98,4 +100,4 @@ TEST(EditorBytes, TypedTextBreaksEveryKindOfLineBreakIntoCrLf)
 }
 
 }  // namespace
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

@@ -1,7 +1,8 @@
-// The program editor's text and its edits, without any toolkit: what a
-// backend whose text box knows nothing of bytes (a browser's turns every
-// CR LF into LF) keeps as the truth, showing it and forwarding the user's
-// edits to it.
+// The program editor's text and its edits, without any toolkit: the engine
+// every backend's editor is a view of. The backend keeps it as the truth,
+// forwards each of the user's edits to it and shows the changes it reports;
+// no toolkit's text box knows of the bytes (a browser's even turns every
+// CR LF into LF).
 //
 // The model holds the lines of exactly the bytes it was given, each with
 // its break kind (CR LF, bare LF, none after the last line), and gives the
@@ -19,9 +20,9 @@
 // text has the same code units as the model's lines, placeholders
 // (U+F700 + byte) included.
 //
-// Each edit that changes the text is one undo step, as in the Qt editor,
-// where typing runs do not merge either. Undo puts back the lines and the
-// selection the edit started from; redo the lines and the caret it left.
+// Each edit that changes the text is one undo step; typing runs do not
+// merge. Undo puts back the lines and the selection the edit started from;
+// redo the lines and the caret it left.
 //
 // A browser's `beforeinput` input types map onto the edits thus:
 // insertText and insertReplacementText: insertTyped; insertLineBreak and
@@ -47,7 +48,7 @@
 
 #include "editor_bytes.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
 
 struct TextPosition {
     std::size_t line = 0;
@@ -72,8 +73,8 @@ struct TextSelection {
 enum class EditOutcome : std::uint8_t {
     // The text changed as asked.
     Changed,
-    // A paste went in without the characters CP932 cannot hold (the Qt
-    // editor beeps here too).
+    // A paste went in without the characters CP932 cannot hold (the
+    // editors beep here too).
     ChangedLeavingOut,
     // There was nothing to do (Backspace at the start of the text, Delete at
     // its end, nothing to undo): text and selection are as they were.
@@ -101,12 +102,12 @@ constexpr bool wantsBeep(EditOutcome outcome)
 // How far a deletion reaches when nothing is selected. A character is one
 // code unit or one line break, whatever its bytes: CP932 has no character
 // outside the BMP, so no surrogate ever reaches the lines, and a
-// placeholder is one code unit too. A word goes as Ctrl+Backspace and Ctrl+Delete take it
-// in the Qt editor: backward, the white space before the caret and the word
-// before that; forward, the word after the caret and the white space after
-// it; at a line's end or start, only the break. The line reaches to the
-// start or the end of the caret's line, or only the break when the caret is
-// already there.
+// placeholder is one code unit too. A word goes as Ctrl+Backspace and
+// Ctrl+Delete take it (key_map.h): backward, the white space before the
+// caret and the word before that; forward, the word after the caret and the
+// white space after it; at a line's end or start, only the break. The line
+// reaches to the start or the end of the caret's line, or only the break
+// when the caret is already there.
 enum class DeleteUnit : std::uint8_t {
     Character,
     Word,
@@ -242,7 +243,11 @@ public:
     EditOutcome deleteSelection();
 
     // The selection, for the clipboard; empty when nothing is selected.
-    EditorClip copy() const;
+    EditorClip copy() const { return copy(selection_); }
+    // Any other range, as a view whose own selection the model has not yet
+    // been told of hands it to the clipboard or a drag; both ends are
+    // clamped.
+    EditorClip copy(TextSelection range) const;
     // Copies, then deletes the selection.
     EditorClip cut();
 
@@ -305,4 +310,4 @@ private:
     std::size_t changeOldLength_ = 0;
 };
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

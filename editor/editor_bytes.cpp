@@ -4,7 +4,9 @@
 
 #include "cp932.h"
 
-namespace tavlo::platform {
+namespace tavlo::editor {
+
+namespace cp932 = platform::cp932;
 
 namespace {
 
@@ -81,4 +83,4 @@ TypedLines typedLines(std::u16string_view typed)
     }
 }
 
-}  // namespace tavlo::platform
+}  // namespace tavlo::editor

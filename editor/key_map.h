@@ -1,0 +1,81 @@
+// What a key does in the program editor, the same on every desktop system:
+// a backend names the key and its modifiers, and carries out the edit it
+// gets back (through the editor model, or the clipboard for cut, copy and
+// paste). Keys that move the caret or scroll are the toolkit's own and map
+// to nothing, as do keys with Alt, which belong to the window's menu.
+//
+// The keys that differed between systems are chosen once:
+// - Return and Enter, with Shift or Ctrl too, break the line with CR LF.
+// - Backspace and Delete take a character (or the selection); with Ctrl, a
+//   word: Ctrl+Backspace the white space before the caret and the word
+//   before that, Ctrl+Delete the word after the caret and the white space
+//   after it.
+// - Tab types a tab character; Shift+Tab types nothing and moves the focus
+//   back, as it does in a dialog, so that the keyboard can leave the editor.
+// - Ctrl+Z undoes; Ctrl+Y and Ctrl+Shift+Z redo.
+// - Ctrl+X, Shift+Delete cut; Ctrl+C, Ctrl+Insert copy; Ctrl+V, Shift+Insert
+//   paste; Ctrl+A selects everything.
+#pragma once
+
+#include <cstdint>
+
+#include "editor_model.h"
+
+namespace tavlo::editor {
+
+// The keys the map knows; a backend names every other key Other.
+enum class Key : std::uint8_t {
+    Other,
+    Return,
+    Backspace,
+    Delete,
+    Insert,
+    Tab,
+    A,
+    C,
+    V,
+    X,
+    Y,
+    Z,
+};
+
+struct Modifiers {
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+enum class KeyEdit : std::uint8_t {
+    // Not the editor's: the toolkit moves the caret, or the window takes it.
+    None,
+    LineBreak,
+    TypeTab,
+    DeleteCharacterBackward,
+    DeleteWordBackward,
+    DeleteCharacterForward,
+    DeleteWordForward,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    SelectAll,
+    // Types nothing; the focus goes to the previous control, if any.
+    FocusPrevious,
+};
+
+KeyEdit keyEdit(Key key, Modifiers modifiers);
+
+// True for the edits the model carries out alone; cut, copy and paste need
+// the system's clipboard, and the focus is the toolkit's.
+constexpr bool editsModel(KeyEdit edit)
+{
+    return edit != KeyEdit::None && edit != KeyEdit::Cut && edit != KeyEdit::Copy && edit != KeyEdit::Paste &&
+           edit != KeyEdit::FocusPrevious;
+}
+
+// Carries out one of the edits for which editsModel holds; any other edit
+// leaves the model as it was.
+EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit);
+
+}  // namespace tavlo::editor

@@ -1,0 +1,84 @@
+// The keys whose edits differed between systems give the same bytes through
+// the one key map, and keys that belong to the toolkit or the window's menu
+// leave the text alone.
+#include "key_map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavlo::editor {
+namespace {
+
+constexpr std::size_t kLimit = 64;
+
+struct KeyCase {
+    const char* name;
+    const char* bytes;
+    // The caret's column on the first line.
+    std::size_t caret;
+    Key key;
+    Modifiers modifiers;
+    KeyEdit edit;
+    const char* after;
+};
+
+TEST(KeyMap, EveryDesktopKeyGivesTheSameBytes)
+{
+    constexpr Modifiers none{};
+    constexpr Modifiers shift{.shift = true};
+    constexpr Modifiers control{.control = true};
+    constexpr Modifiers controlShift{.shift = true, .control = true};
+    constexpr Modifiers alt{.alt = true};
+    const KeyCase cases[] = {
+        {"Return", "ab", 1, Key::Return, none, KeyEdit::LineBreak, "a\r\nb"},
+        {"Shift+Return", "ab", 1, Key::Return, shift, KeyEdit::LineBreak, "a\r\nb"},
+        {"Ctrl+Return", "ab", 1, Key::Return, control, KeyEdit::LineBreak, "a\r\nb"},
+        {"Backspace", "abc def", 7, Key::Backspace, none, KeyEdit::DeleteCharacterBackward, "abc de"},
+        {"Shift+Backspace", "abc def", 7, Key::Backspace, shift, KeyEdit::DeleteCharacterBackward, "abc de"},
+        {"Ctrl+Backspace", "abc def", 7, Key::Backspace, control, KeyEdit::DeleteWordBackward, "abc "},
+        {"Ctrl+Backspace over white space", "abc  ", 5, Key::Backspace, control, KeyEdit::DeleteWordBackward, ""},
+        {"Delete", "abc def", 0, Key::Delete, none, KeyEdit::DeleteCharacterForward, "bc def"},
+        {"Ctrl+Delete", "abc def", 0, Key::Delete, control, KeyEdit::DeleteWordForward, "def"},
+        {"Ctrl+Delete at a line's end", "ab\r\ncd", 2, Key::Delete, control, KeyEdit::DeleteWordForward, "abcd"},
+        {"Tab", "ab", 1, Key::Tab, none, KeyEdit::TypeTab, "a\tb"},
+        {"Shift+Tab", "ab", 1, Key::Tab, shift, KeyEdit::FocusPrevious, "ab"},
+        {"Ctrl+Tab", "ab", 1, Key::Tab, control, KeyEdit::None, "ab"},
+        {"Alt+Backspace", "ab", 1, Key::Backspace, alt, KeyEdit::None, "ab"},
+        {"Ctrl+Shift+Z with nothing undone", "ab", 1, Key::Z, controlShift, KeyEdit::Redo, "ab"},
+        {"Shift+Delete", "ab", 1, Key::Delete, shift, KeyEdit::Cut, "ab"},
+        {"Ctrl+Insert", "ab", 1, Key::Insert, control, KeyEdit::Copy, "ab"},
+        {"Shift+Insert", "ab", 1, Key::Insert, shift, KeyEdit::Paste, "ab"},
+        {"a letter without Ctrl", "ab", 1, Key::Z, shift, KeyEdit::None, "ab"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel model(kLimit);
+        model.setBytes(c.bytes);
+        model.select(TextPosition{0, c.caret});
+        const KeyEdit edit = keyEdit(c.key, c.modifiers);
+        EXPECT_EQ(edit, c.edit);
+        applyKeyEdit(model, edit);
+        EXPECT_EQ(model.bytes(), c.after);
+    }
+}
+
+TEST(KeyMap, UndoAndRedoKeysGoThroughTheModelsHistory)
+{
+    EditorModel model(kLimit);
+    model.setBytes("ab");
+    model.select(TextSelection{{0, 0}, {0, 1}});
+    applyKeyEdit(model, keyEdit(Key::Delete, {}));
+    ASSERT_EQ(model.bytes(), "b");
+    applyKeyEdit(model, keyEdit(Key::Z, {.control = true}));
+    EXPECT_EQ(model.bytes(), "ab");
+    // Undo gives back the selection the edit started from.
+    EXPECT_EQ(model.selection(), (TextSelection{{0, 0}, {0, 1}}));
+    applyKeyEdit(model, keyEdit(Key::Y, {.control = true}));
+    EXPECT_EQ(model.bytes(), "b");
+    applyKeyEdit(model, keyEdit(Key::A, {.control = true}));
+    EXPECT_EQ(model.selection(), (TextSelection{{0, 0}, {0, 1}}));
+}
+
+}  // namespace
+}  // namespace tavlo::editor
