@@ -2,7 +2,6 @@
 // and neither may take the other's temporary file for a stale one.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,21 +24,6 @@ constexpr int kRounds = 300;
 constexpr auto kChildBound = std::chrono::seconds(60);
 
 class ConcurrentSave : public TempFolder {};
-
-// Refuses unnamed files, as a file system without them does, so that the
-// save takes its named temporary files.
-SaveSystemCalls withoutUnnamedFiles()
-{
-    SaveSystemCalls calls;
-    calls.open = [](const char* path, int flags, mode_t mode) {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
-    return calls;
-}
 
 // A second name makes both saves write into the file itself, the route that
 // a class's shared file takes.
