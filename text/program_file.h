@@ -124,12 +124,15 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes);
 
 #ifdef _WIN32
 // The system calls a save makes, replaceable so that tests can provoke
-// failures that a real disk seldom gives. They have the shapes of WriteFile
-// and FlushFileBuffers, the handle given as a pointer: false means failure,
-// with the reason in GetLastError. An empty member means the real call.
+// failures that a real disk seldom gives. They have the shapes of WriteFile,
+// FlushFileBuffers and MoveFileExW, the handle given as a pointer: false
+// means failure, with the reason in GetLastError. `move` puts the finished
+// temporary file under the target's name. An empty member means the real
+// call.
 struct SaveSystemCalls {
     std::function<bool(void* file, const void* data, std::uint32_t size, std::uint32_t* written)> write;
     std::function<bool(void* file)> flush;
+    std::function<bool(const wchar_t* from, const wchar_t* to, std::uint32_t flags)> move;
 };
 #else
 // The system calls a save makes, replaceable so that tests can provoke
