@@ -99,6 +99,18 @@ int restore(int fd, const std::string& copy)
     return syncFile(fd, real);
 }
 
+// Whether `target` still names the file `written`. A save by the rename
+// route, such as the owner's of a class file that others write in place,
+// can put a new file under the name while this one waits for the lock or
+// writes; what was written then went into a file that no longer has the
+// name. Asked once the text is synced, so that a rename after that is
+// simply the later save.
+bool stillNamed(const std::string& target, const struct stat& written)
+{
+    struct stat named {};
+    return ::stat(target.c_str(), &named) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+}
+
 }  // namespace
 
 WriteResult writeInPlace(const std::string& target, const struct stat& old, std::string_view bytes,
@@ -147,12 +159,18 @@ WriteResult writeInPlace(const std::string& target, const struct stat& old, std:
     if (error == 0) {
         error = syncFile(file.get(), calls);
     }
-    if (error != 0) {
-        std::string message = step + shown + ": " + reason(error);
+    const auto putBack = [&](FileFault fault, std::string message) {
         if (const int lost = restore(file.get(), copy); lost != 0) {
             message += "; putting the old content back failed too: " + reason(lost);
         }
-        return saveFailure(faultOf(error), std::move(message));
+        return saveFailure(fault, std::move(message));
+    };
+    if (error != 0) {
+        return putBack(faultOf(error), step + shown + ": " + reason(error));
+    }
+    // The file's other names, if it has any, get the old text back.
+    if (!stillNamed(target, now)) {
+        return putBack(FileFault::InUse, shown + " was replaced by another file during the save");
     }
     // The new content is synced by then; a close that fails cannot take it
     // back, but the user is told.

@@ -108,9 +108,11 @@ struct WriteResult {
 // the old file itself: it locks the file for the whole write, so that saves
 // at the same moment follow each other, reserves the space first without
 // changing the size, keeps the old content in memory until the new one is
-// synced, and puts it back if any step fails. That route keeps everything
-// the file is, but a crash in its middle can leave the file torn: the new
-// text's beginning, then the rest of the old one.
+// synced, and puts it back if any step fails. It fails too, putting the old
+// content back, when another save renamed a new file over the name
+// meanwhile, since its own text is then not under the name. That route
+// keeps everything the file is, but a crash in its middle can leave the
+// file torn: the new text's beginning, then the rest of the old one.
 //
 // A new file gets 0666 less the umask. A path that is a symbolic link
 // updates the file the link points to and leaves the link as it is, unless
@@ -124,12 +126,15 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes);
 
 #ifdef _WIN32
 // The system calls a save makes, replaceable so that tests can provoke
-// failures that a real disk seldom gives. They have the shapes of WriteFile
-// and FlushFileBuffers, the handle given as a pointer: false means failure,
-// with the reason in GetLastError. An empty member means the real call.
+// failures that a real disk seldom gives. They have the shapes of WriteFile,
+// FlushFileBuffers and MoveFileExW, the handle given as a pointer: false
+// means failure, with the reason in GetLastError. `move` puts the finished
+// temporary file under the target's name. An empty member means the real
+// call.
 struct SaveSystemCalls {
     std::function<bool(void* file, const void* data, std::uint32_t size, std::uint32_t* written)> write;
     std::function<bool(void* file)> flush;
+    std::function<bool(const wchar_t* from, const wchar_t* to, std::uint32_t flags)> move;
 };
 #else
 // The system calls a save makes, replaceable so that tests can provoke

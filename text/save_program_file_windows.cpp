@@ -75,13 +75,56 @@ bool isLeftoverName(std::wstring_view entry, std::wstring_view stem, std::wstrin
            std::wstring_view::npos;
 }
 
+// A running save's temporary file is closed before its rename and its old
+// file lies set aside for a moment, so an open handle cannot show that they
+// are in use. A named event does, for as long as the save runs: the system
+// drops it with the save's last handle, however the save ends, as Linux
+// drops a lock. It is named after the file's name alone, whose random
+// letters tell it apart; a save in another session does not see it.
+std::wstring markName(std::wstring_view fileName) { return L"Local\\tavlo-save-" + std::wstring(fileName); }
+
+class InUseMark {
+public:
+    InUseMark() = default;
+    InUseMark(const InUseMark&) = delete;
+    InUseMark& operator=(const InUseMark&) = delete;
+    ~InUseMark() { clear(); }
+    void set(const std::wstring& path)
+    {
+        clear();
+        const std::size_t separator = path.find_last_of(kFolderSeparators);
+        event_ = ::CreateEventW(nullptr, TRUE, FALSE,
+                                markName(separator == std::wstring::npos ? path : path.substr(separator + 1)).c_str());
+    }
+    void clear()
+    {
+        if (event_ != nullptr) {
+            ::CloseHandle(event_);
+            event_ = nullptr;
+        }
+    }
+
+private:
+    HANDLE event_ = nullptr;
+};
+
+bool markedInUse(std::wstring_view fileName)
+{
+    const HANDLE event = ::OpenEventW(SYNCHRONIZE, FALSE, markName(fileName).c_str());
+    if (event != nullptr) {
+        ::CloseHandle(event);
+        return true;
+    }
+    // An event this user may not open is still there.
+    return ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
 // Removes what earlier saves of the target left beside it when they were
 // killed: their temporary files and the old files ReplaceFileW set aside.
 // It runs only once a save has put its own text under the name, so that
-// nothing it removes can hold newer text than the target. A running save
-// holds its temporary file open without sharing it, so the system refuses
-// to delete that one. Whatever cannot be removed is left alone; this never
-// makes a save fail.
+// nothing it removes can hold newer text than the target. What a running
+// save marks as in use is left to it. Whatever cannot be removed is left
+// alone; this never makes a save fail.
 void removeLeftovers(const std::wstring& folder, const std::wstring& stem)
 {
     for (const std::wstring_view suffix : {kTempSuffix, kBackupSuffix}) {
@@ -93,7 +136,7 @@ void removeLeftovers(const std::wstring& folder, const std::wstring& stem)
         }
         do {
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-                isLeftoverName(found.cFileName, stem, suffix)) {
+                isLeftoverName(found.cFileName, stem, suffix) && !markedInUse(found.cFileName)) {
                 ::DeleteFileW((folder + found.cFileName).c_str());
             }
         } while (::FindNextFileW(search, &found) != 0);
@@ -141,7 +184,8 @@ bool carrySecurityOver(const std::wstring& old, const std::wstring& temp)
 }
 
 // The temporary file is deleted when the save ends, whichever way it ends,
-// unless it has become the target.
+// unless it has become the target. It is marked as in use until then; the
+// name goes first, while the mark still shows it.
 class TemporaryName {
 public:
     TemporaryName() = default;
@@ -153,12 +197,17 @@ public:
             ::DeleteFileW(path_.c_str());
         }
     }
-    void set(std::wstring path) { path_ = std::move(path); }
+    void set(std::wstring path)
+    {
+        path_ = std::move(path);
+        mark_.set(path_);
+    }
     const std::wstring& path() const { return path_; }
     void keep() { path_.clear(); }
 
 private:
     std::wstring path_;
+    InUseMark mark_;
 };
 
 DWORD writeAll(HANDLE file, std::string_view bytes, const SaveSystemCalls& calls)
@@ -193,6 +242,11 @@ DWORD flushFile(HANDLE file, const SaveSystemCalls& calls)
 {
     const bool ok = calls.flush ? calls.flush(file) : ::FlushFileBuffers(file) != 0;
     return ok ? ERROR_SUCCESS : ::GetLastError();
+}
+
+bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags, const SaveSystemCalls& calls)
+{
+    return calls.move ? calls.move(from.c_str(), to.c_str(), flags) : ::MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
 }
 
 // Why an existing target cannot be replaced, or nothing when it can.
@@ -341,7 +395,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         // Write-through makes the new name reach the disk before the call
         // returns. Without MOVEFILE_REPLACE_EXISTING, a file that appeared
         // under the name meanwhile is never overwritten unseen.
-        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+        if (!moveFile(temp.path(), target, MOVEFILE_WRITE_THROUGH, calls)) {
             const DWORD error = ::GetLastError();
             return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
         }
@@ -357,8 +411,7 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
         ::SetFileAttributesW(temp.path().c_str(), kept);
     }
     if (carrySecurityOver(target, temp.path())) {
-        if (::MoveFileExW(temp.path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-            0) {
+        if (!moveFile(temp.path(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, calls)) {
             const DWORD error = ::GetLastError();
             return failure(windowsFault(error), "cannot replace " + shown + ": " + windowsReason(error));
         }
@@ -374,6 +427,8 @@ WriteResult writeProgramFile(const std::string& path, std::string_view bytes, co
     // under a name: its own, or the backup's when the new file could not take
     // the name after the old one had left it.
     const std::wstring backup = candidateName(folder, stem, kBackupSuffix);
+    InUseMark backupInUse;
+    backupInUse.set(backup);
     if (::ReplaceFileW(target.c_str(), temp.path().c_str(), backup.c_str(), 0, nullptr, nullptr) == 0) {
         const DWORD error = ::GetLastError();
         std::string message = "cannot replace " + shown + ": " + windowsReason(error);

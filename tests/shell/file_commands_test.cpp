@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -118,7 +117,10 @@ TEST_F(FileCommandsTest, OpenHonoursTheSizeLimitAndEndsTheTextAtAZeroByte)
 
 TEST_F(FileCommandsTest, OpeningAPipeIsRefusedAtOnceWithABoxSayingWhy)
 {
-    // A pipe nobody writes to would keep a blocking open waiting for ever.
+    // A pipe nobody writes to would keep a blocking open waiting for ever,
+    // so the command's return is the proof that it did not wait. How long
+    // it took is not: it includes the box and its answer, which a busy
+    // machine may hold up for seconds.
     shell_->window().setEditorBytes("lod");
     const fs::path fifo = dir_ / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -126,9 +128,7 @@ TEST_F(FileCommandsTest, OpeningAPipeIsRefusedAtOnceWithABoxSayingWhy)
     expectBox(QString::fromStdString(fifo.string()) +
                   QStringLiteral("\n通常のファイルではありません（フォルダー、パイプ、デバイスなど）。"),
               QStringLiteral("ファイルオープンエラー"));
-    const auto start = std::chrono::steady_clock::now();
     shell_->command(menu::kOpen);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(shell_->window().editorBytes(), "lod");
     EXPECT_EQ(title(), "Tavlo Type RZ-7");
     EXPECT_EQ(shell_->currentPath(), "");

@@ -2,7 +2,6 @@
 // and neither may take the other's temporary file for a stale one.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,21 +24,6 @@ constexpr int kRounds = 300;
 constexpr auto kChildBound = std::chrono::seconds(60);
 
 class ConcurrentSave : public TempFolder {};
-
-// Refuses unnamed files, as a file system without them does, so that the
-// save takes its named temporary files.
-SaveSystemCalls withoutUnnamedFiles()
-{
-    SaveSystemCalls calls;
-    calls.open = [](const char* path, int flags, mode_t mode) {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
-    return calls;
-}
 
 // A second name makes both saves write into the file itself, the route that
 // a class's shared file takes.
@@ -83,6 +67,38 @@ TEST_F(ConcurrentSave, InPlaceSavesAtOneInstantLeaveOneWholeText)
     }
     EXPECT_EQ(torn, 0) << "rounds of " << kRounds << " that left neither text whole";
     EXPECT_EQ(readRaw(path("other.txt")), readRaw(target));
+}
+
+// A save by the rename route, such as the teacher's of a class file the
+// learners write in place, can put a new file under the name while an
+// in-place save waits for the lock or writes. The in-place save then wrote
+// into a file that no longer has the name: it must say that it failed, and
+// put the old text back for the names the file still has, not report the
+// text as saved.
+TEST_F(ConcurrentSave, AnInPlaceSaveWhoseFileIsReplacedMeanwhileFails)
+{
+    const std::string target = path("p.txt");
+    const std::string other = path("other.txt");
+    writeRaw(target, "old\n");
+    ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+    bool replaced = false;
+    SaveSystemCalls calls;
+    // The other save's rename comes while this one syncs what it wrote.
+    calls.fsync = [&](int fd) {
+        if (!replaced) {
+            replaced = true;
+            writeRaw(path("teacher.txt"), "teacher\n");
+            EXPECT_EQ(::rename(path("teacher.txt").c_str(), target.c_str()), 0);
+        }
+        return ::fsync(fd);
+    };
+    const WriteResult w = writeProgramFile(target, "learner\n", calls);
+    ASSERT_TRUE(replaced);
+    EXPECT_FALSE(w.ok);
+    EXPECT_EQ(w.fault, FileFault::InUse);
+    EXPECT_TRUE(contains(w.error, "was replaced by another file during the save")) << w.error;
+    EXPECT_EQ(readRaw(target), "teacher\n");
+    EXPECT_EQ(readRaw(other), "old\n");
 }
 
 // A save that starts while another one's named temporary file waits for

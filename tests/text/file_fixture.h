@@ -21,6 +21,8 @@
 #include <system_error>
 #include <vector>
 
+#include "program_file.h"
+
 namespace tavlo::text::fixture {
 
 namespace fs = std::filesystem;
@@ -55,6 +57,21 @@ inline std::string readRaw(const std::string& path)
     std::ostringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
+}
+
+// Refuses unnamed files, as a file system without them does, so that the
+// save takes its named temporary files.
+inline SaveSystemCalls withoutUnnamedFiles()
+{
+    SaveSystemCalls calls;
+    calls.open = [](const char* path, int flags, mode_t mode) {
+        if ((flags & O_TMPFILE) == O_TMPFILE) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    return calls;
 }
 
 inline mode_t modeOf(const std::string& path)

@@ -30,21 +30,6 @@ constexpr auto kChildBound = std::chrono::seconds(10);
 
 class KilledSave : public TempFolder {};
 
-// Refuses unnamed files, as a file system without them does, so that the
-// save takes its named temporary files.
-SaveSystemCalls withoutUnnamedFiles()
-{
-    SaveSystemCalls calls;
-    calls.open = [](const char* path, int flags, mode_t mode) {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-        return ::open(path, flags, mode);
-    };
-    return calls;
-}
-
 TEST_F(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostOneTemporary)
 {
     const std::string target = path("p.txt");

@@ -178,6 +178,26 @@ TEST_F(WindowsProgramFile, FailingWritesAndFlushesKeepTheOldFile)
     }
 }
 
+// Another save of the same file that ends while this one's temporary file
+// waits for its rename, closed, removes what killed saves left: it must see
+// that this one is no leftover, or this save fails with its text lost.
+TEST_F(WindowsProgramFile, ATemporaryWaitingForItsRenameIsNoLeftoverOfAnotherSave)
+{
+    const fs::path path = folder_ / "p.txt";
+    writeRaw(path, "old");
+    WriteResult other;
+    SaveSystemCalls calls;
+    calls.move = [&](const wchar_t* from, const wchar_t* to, std::uint32_t flags) {
+        other = writeProgramFile(utf8(path), "other\r\n");
+        return ::MoveFileExW(from, to, flags) != 0;
+    };
+    const WriteResult mine = writeProgramFile(utf8(path), "mine\r\n", calls);
+    ASSERT_TRUE(other.ok) << other.error;
+    ASSERT_TRUE(mine.ok) << mine.error;
+    EXPECT_EQ(readRaw(path), "mine\r\n");
+    EXPECT_EQ(entries(), 1U);
+}
+
 TEST_F(WindowsProgramFile, ReplacedFileKeepsItsAttributesAndStaleTemporariesGo)
 {
     const fs::path path = folder_ / "p.txt";

@@ -1,5 +1,6 @@
 #include "dialog_boxes.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "utf16.h"
@@ -19,6 +20,24 @@ std::wstring classOf(HWND window)
     wchar_t name[64] = {};
     const int length = GetClassNameW(window, name, 64);
     return std::wstring(name, static_cast<std::size_t>(length > 0 ? length : 0));
+}
+
+int captionTextWidth(HWND window)
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
+    HDC dc = GetDC(window);
+    HGDIOBJ previous = SelectObject(dc, font);
+    std::vector<wchar_t> caption(static_cast<std::size_t>(std::max(GetWindowTextLengthW(window), 0)) + 1);
+    const int length = GetWindowTextW(window, caption.data(), static_cast<int>(caption.size()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.data(), std::max(length, 0), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    DeleteObject(font);
+    return size.cx;
 }
 
 HWND activeDialogBox(const wchar_t* seenProperty, bool unseenOnly)

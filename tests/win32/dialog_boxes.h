@@ -12,6 +12,9 @@ namespace tavlo::win32test {
 std::string textOf(HWND window);
 std::wstring classOf(HWND window);
 
+// The width of `window`'s caption text in the system's caption font.
+int captionTextWidth(HWND window);
+
 // This thread's newest visible dialog box that takes input: a modal window
 // disables its owner, so the enabled one is the innermost. With
 // `unseenOnly`, a box that carries the property `seenProperty` (the mark a

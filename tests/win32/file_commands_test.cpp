@@ -137,25 +137,6 @@ TEST_F(AppTest, OpenRefusesAFileTooLargeWithABoxOverTheWindow)
     EXPECT_EQ(textOf(mainWindow()), "Tavlo Type RZ-7");
 }
 
-// The width of `window`'s caption text in the system's caption font.
-int captionTextWidth(HWND window)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, font);
-    std::wstring caption(256, L'\0');
-    caption.resize(static_cast<std::size_t>(GetWindowTextW(window, caption.data(), 256)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
-    DeleteObject(font);
-    return size.cx;
-}
-
 // A file another program holds without sharing can be neither opened nor
 // saved: each time a box owned by the window names the file as typed, with
 // its single backslashes, and says why below it, under the whole caption.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dialog.h"
+#include "dialog_boxes.h"
 #include "dialogs.h"
 #include "message_box.h"
 #include "open_dialog.h"
@@ -175,23 +176,6 @@ void expectNoOverlaps(HWND dialog)
     }
 }
 
-int captionWidthOf(HWND window)
-{
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfCaptionFont);
-    HDC dc = GetDC(window);
-    HGDIOBJ previous = SelectObject(dc, font);
-    const std::wstring caption = textOf(window);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    SelectObject(dc, previous);
-    ReleaseDC(window, dc);
-    DeleteObject(font);
-    return size.cx;
-}
-
 class Look : public ::testing::TestWithParam<const DialogTemplate*> {};
 
 TEST_P(Look, TextsAndCaptionShowWholeAndControlsKeepApartWithTheWidestNumberInEveryValueField)
@@ -213,7 +197,7 @@ TEST_P(Look, TextsAndCaptionShowWholeAndControlsKeepApartWithTheWidestNumberInEv
     RECT outer{};
     GetWindowRect(dialog, &outer);
     const int closeBox = dialogTemplate.systemMenu ? GetSystemMetrics(SM_CXSIZE) : 0;
-    EXPECT_LE(captionWidthOf(dialog) + closeBox + 2 * GetSystemMetrics(SM_CXDLGFRAME), outer.right - outer.left);
+    EXPECT_LE(win32test::captionTextWidth(dialog) + closeBox + 2 * GetSystemMetrics(SM_CXDLGFRAME), outer.right - outer.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, Look, ::testing::Values(&resources::kProgramRun, &resources::kDataInput),
@@ -328,7 +312,7 @@ TEST(ErrorBox, IsWideEnoughForItsCaptionBesideTheCloseBox)
             RECT r{};
             GetWindowRect(box, &r);
             boxSeen = {true, r.right - r.left,
-                       captionWidthOf(box) + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXDLGFRAME)};
+                       win32test::captionTextWidth(box) + GetSystemMetrics(SM_CXSIZE) + 2 * GetSystemMetrics(SM_CXDLGFRAME)};
             PostMessageW(box, WM_COMMAND, IDOK, 0);
         } else if (box != nullptr && ++boxWaits > 100) {
             PostMessageW(box, WM_COMMAND, IDOK, 0);
