@@ -11,18 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "machine.h"
 #include "printable.h"
 #include "program_file.h"
 #include "trace_view.h"
-#ifdef _WIN32
-#include "utf16.h"
-#endif
+#include "utf8_arguments.h"
 
 namespace {
 
@@ -183,28 +176,7 @@ int run(int argc, char** argv)
 }
 
 #ifdef _WIN32
-// Windows hands a program its arguments as UTF-16; they become the UTF-8 the
-// rest of the tool and the file code take. The standard streams are made
-// binary, so that the trace is the same bytes as on Linux: text mode would
-// write every LF as CR LF and end the input at the first Ctrl-Z byte.
-int wmain(int argc, wchar_t** wideArgv)
-{
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        const std::wstring_view wide = wideArgv[i];
-        arguments.push_back(tavlo::text::toUtf8(std::u16string(wide.begin(), wide.end())));
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    return run(argc, argv.data());
-}
+int wmain(int argc, wchar_t** wideArgv) { return tavlo::trace::runWithUtf8Arguments(argc, wideArgv, run); }
 #else
 int main(int argc, char** argv) { return run(argc, argv); }
 #endif
