@@ -2,14 +2,11 @@
 // exercise and reports, per program and case, whether it passed. See the
 // README for the exercise format, the reports and sharding.
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "check_merge.h"
+#include "check_pipeline.h"
 #include "check_report.h"
 #include "check_run.h"
 #include "exercise.h"
@@ -214,76 +212,6 @@ void collect(const std::string& given, std::vector<std::string>& programs)
     programs.insert(programs.end(), found.begin(), found.end());
 }
 
-// The results of the programs being checked, handed out to the reports in
-// the programs' order. Workers may run only so far ahead of the reports, so
-// that the results waiting at any time are a few per worker, however many
-// programs there are.
-class Pipeline {
-public:
-    Pipeline(const std::vector<std::string>& programs, const Exercise& exercise, unsigned jobs)
-        : programs_(programs), exercise_(exercise), window_(4 * static_cast<std::size_t>(jobs)), slots_(window_)
-    {
-        for (unsigned i = 0; i < jobs; ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
-    }
-    ~Pipeline()
-    {
-        for (std::thread& worker : workers_) {
-            worker.join();
-        }
-    }
-    Pipeline(const Pipeline&) = delete;
-    Pipeline& operator=(const Pipeline&) = delete;
-
-    // The next program's results, in order; waits until they are ready.
-    ProgramResult next()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::optional<ProgramResult>& slot = slots_[reported_ % window_];
-        ready_.wait(lock, [&] { return slot.has_value(); });
-        ProgramResult result = std::move(*slot);
-        slot.reset();
-        ++reported_;
-        room_.notify_all();
-        return result;
-    }
-
-private:
-    void work()
-    {
-        auto machine = std::make_unique<tavlo::MachineState>();
-        for (;;) {
-            std::size_t index = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                room_.wait(lock, [&] { return taken_ >= programs_.size() || taken_ < reported_ + window_; });
-                if (taken_ >= programs_.size()) {
-                    return;
-                }
-                index = taken_++;
-            }
-            ProgramResult result = checkProgram(*machine, programs_[index], programs_[index], exercise_);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                slots_[index % window_] = std::move(result);
-            }
-            ready_.notify_all();
-        }
-    }
-
-    const std::vector<std::string>& programs_;
-    const Exercise& exercise_;
-    std::size_t window_;
-    std::vector<std::optional<ProgramResult>> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable room_;
-    std::size_t taken_ = 0;
-    std::size_t reported_ = 0;
-    std::vector<std::thread> workers_;
-};
-
 struct ReportFile {
     std::string name;
     std::FILE* file = nullptr;
@@ -337,18 +265,14 @@ int check(const Options& options)
     unsigned jobs = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(programs.size(), 1)));
     bool allPassed = true;
-    {
-        Pipeline pipeline(programs, exercise, jobs);
-        for (std::size_t i = 0; i < programs.size(); ++i) {
-            const ProgramResult result = pipeline.next();
-            for (const CaseResult& c : result.cases) {
-                allPassed = allPassed && c.verdict == Verdict::Passed;
-            }
-            for (ReportFile& r : reports) {
-                r.report->program(result);
-            }
+    checkPrograms(programs, exercise, jobs, [&](const ProgramResult& result) {
+        for (const CaseResult& c : result.cases) {
+            allPassed = allPassed && c.verdict == Verdict::Passed;
         }
-    }
+        for (ReportFile& r : reports) {
+            r.report->program(result);
+        }
+    });
     bool written = true;
     for (ReportFile& r : reports) {
         if (!r.report->finish() || (r.file != stdout && std::fclose(r.file) != 0)) {

@@ -129,20 +129,25 @@ int trace(const Options& options, const std::string& programText)
 {
     auto state = std::make_unique<tavlo::MachineState>();
     tavlo::resetMachine(*state, programText);
-    tavlo::trace::TraceView view(stdout, stdin, options.showListing);
-    for (StepCount step = 0; step < options.maxSteps; ++step) {
-        const tavlo::StepResult result = tavlo::executeStep(*state, view);
-        if (result == tavlo::StepResult::Halted) {
-            return kEnded;
-        }
-        if (result == tavlo::StepResult::Failed) {
-            view.showFailure();
-            if (!options.keepGoing) {
-                return kStepFailed;
+    // The view is large (its buffer), so it does not live on the stack.
+    auto view = std::make_unique<tavlo::trace::TraceView>(stdout, stdin, options.showListing);
+    const int code = [&] {
+        for (StepCount step = 0; step < options.maxSteps; ++step) {
+            const tavlo::StepResult result = tavlo::executeStep(*state, *view);
+            if (result == tavlo::StepResult::Halted) {
+                return kEnded;
+            }
+            if (result == tavlo::StepResult::Failed) {
+                view->showFailure();
+                if (!options.keepGoing) {
+                    return kStepFailed;
+                }
             }
         }
-    }
-    return kStepLimit;
+        return kStepLimit;
+    }();
+    view->flush();
+    return code;
 }
 
 }  // namespace
