@@ -87,6 +87,12 @@ public:
     // The gutter's rows, separated by CR LF.
     void setGutterText(std::string_view rows);
 
+    // The projector view: shows the editor's and the gutter's text, and the
+    // text of every dialog and message box opened from now on (whose sizes
+    // follow their fonts), at `percent` of the normal size. The menu bar
+    // keeps its size. The browser zooms the page itself and ignores this.
+    void setZoom(int percent);
+
 private:
     std::unique_ptr<MainWindowWidget> widget_;
 };

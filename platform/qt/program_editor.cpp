@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cp932.h"
+#include "zoom_scale.h"
 
 namespace tavlo::platform {
 
@@ -309,6 +310,15 @@ QFont ProgramEditor::programFont()
     font.setFixedPitch(true);
     font.setPointSize(kFontPointSize);
     return font;
+}
+
+void ProgramEditor::setZoom(int percent)
+{
+    QFont font = programFont();
+    font.setPointSize(zoomed(kFontPointSize, percent));
+    setFont(font);
+    setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    checkView();
 }
 
 bool ProgramEditor::setProgramBytes(std::string_view bytes)

@@ -1,6 +1,7 @@
 // The run dialog shows every number whole: with the widest value in every
 // field no text is cut off and no control runs into another, at whatever
-// scale factor the run was started with.
+// scale factor the run was started with and in the projector view's larger
+// sizes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include "dialogs.h"
 #include "open_dialog.h"
+#include "qt/fonts.h"
 #include "qt/qt_window.h"
 
 namespace tavlo::test {
@@ -40,7 +42,13 @@ bool inside(const resources::DialogRect& outer, const resources::DialogRect& inn
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnother)
+class RunDialogFit : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { platform::setZoomPercent(GetParam()); }
+    void TearDown() override { platform::setZoomPercent(100); }
+};
+
+TEST_P(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnother)
 {
     QMainWindow owner;
     owner.setCentralWidget(new QWidget);
@@ -96,11 +104,18 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
         }
     }
 
+    // The dialog grows with its font.
+    if (GetParam() != 100) {
+        EXPECT_GE(dialog->width(), resources::kProgramRun.width * GetParam() / 100);
+    }
+
     // A look at it, for whoever changes the layout.
     if (const QString dir = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        dialog->grab().save(QDir(dir).filePath(QStringLiteral("run-dialog-widest.png")));
+        dialog->grab().save(QDir(dir).filePath(QStringLiteral("run-dialog-widest-%1.png").arg(GetParam())));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zoom, RunDialogFit, ::testing::Values(100, 200, 300));
 
 }  // namespace
 }  // namespace tavlo::test

@@ -129,6 +129,7 @@ public:
     std::string editorBytes;
     std::string gutterText;
     int firstVisibleLine = 0;
+    int zoom = 100;
 
     // The rows the editor shows wholly: as many as its height holds.
     int fullyVisibleRows() const;
