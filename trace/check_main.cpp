@@ -234,6 +234,12 @@ int check(const Options& options)
     for (const std::string& given : options.programs) {
         collect(given, all);
     }
+    // Folders with no file in them make no class: that is a mistake, not a
+    // class in which everybody passed.
+    if (all.empty()) {
+        return fail("no program file in " + tavlo::text::printable(options.programs.front()) +
+                    (options.programs.size() > 1 ? " or the others given" : ""));
+    }
     // Shard K of N is the K-th of N runs of programs in this fixed order, so
     // that the shards' reports, one after another, are the whole report.
     const std::size_t first = all.size() * (options.shard - 1) / options.shards;

@@ -168,12 +168,14 @@ TEST_F(CheckTool, ExitCodeSaysWhetherEveryCasePassed)
         std::string message;
     };
     write("bad.txt", "case a\nput seven\n");
+    fs::create_directory(dir_ / "empty");
     for (const Usage& u : {Usage{"sum.txt", "an EXERCISE and at least one PROGRAM"},
                            Usage{"missing.txt class", "cannot read the exercise missing.txt"},
                            Usage{"bad.txt class", "bad.txt, line 2: put takes whole numbers"},
                            Usage{"--shard 6/5 sum.txt class", "--shard needs K/N"},
                            Usage{"--shard 0/5 sum.txt class", "--shard needs K/N"},
                            Usage{"--jobs 0 sum.txt class", "--jobs needs"},
+                           Usage{"sum.txt empty", "no program file in empty"},
                            Usage{"--csv out/nofolder/x.csv sum.txt class", "cannot write out/nofolder/x.csv"},
                            Usage{"--merge out/m.csv out/none.csv", "cannot read the report out/none.csv"}}) {
         const CheckRun r = run(u.args);
