@@ -95,9 +95,11 @@ void checkClass(benchmark::State& bench)
     bench.counters["most_waiting"] = static_cast<double>(mostWaiting);
     bench.counters["max_rss_kib"] = static_cast<double>(usage.ru_maxrss);
 }
-// One worker checks a tenth of the class; the rates compare.
+// One worker checks a tenth of the class; the rates compare. Seven workers
+// show the scaling where a busy machine still has that many cores free.
 BENCHMARK(checkClass)
     ->Args({kPrograms / 10, 1})
+    ->Args({kPrograms / 10, 7})
     ->Args({kPrograms / 10, 0})
     ->Args({kPrograms, 0})
     ->Unit(benchmark::kMillisecond)
