@@ -22,6 +22,8 @@
 #include "printable.h"
 #include "utf8_arguments.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "utf16.h"
 #endif
 
@@ -319,8 +321,42 @@ int merge(const Options& options)
 
 }  // namespace
 
+#ifdef _WIN32
+// The tool writes UTF-8. A console window shows bytes in its own code page
+// (932 on a Japanese Windows), where every Japanese name would come out
+// garbled; for as long as the tool runs, the console reads UTF-8 instead.
+// Output to a file or a pipe is the same bytes either way.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP())
+    {
+        DWORD mode = 0;
+        const bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE ||
+                             GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+        changed_ = console && previous_ != CP_UTF8 && SetConsoleOutputCP(CP_UTF8) != FALSE;
+    }
+    ~Utf8Console()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (changed_) {
+            SetConsoleOutputCP(previous_);
+        }
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT previous_;
+    bool changed_ = false;
+};
+#endif
+
 int run(int argc, char** argv)
 {
+#ifdef _WIN32
+    const Utf8Console console;
+#endif
     Options options;
     if (const std::string problem = parseOptions(argc, argv, options); !problem.empty()) {
         return fail(problem + "\n" + kUsage);
