@@ -28,7 +28,8 @@ and the outputs. Programs are saved as plain text in code page 932 with
 CR LF line breaks. The user interface is in Japanese.
 
 The package also contains tavlo-trace, which runs a program file without a
-window and prints every step, for teachers and scripted checks.")
+window and prints every step, for teachers and scripted checks, and
+tavlo-check, which checks a whole class's programs against an exercise.")
 
 # Debian packages carry no debugging information; the build type's -g would
 # otherwise make the package several times its size.

@@ -92,6 +92,11 @@ public:
     // False when the guide is not where the program's build puts it, or the
     // system could not open it.
     bool openGuide();
+    // The projector view: shows the editor's and the gutter's text, and the
+    // text of every dialog and message box opened from now on (whose sizes
+    // follow their fonts), at `percent` of the normal size. The menu bar
+    // keeps its size. The browser zooms the page itself and ignores this.
+    void setZoom(int percent);
 
 private:
     std::unique_ptr<MainWindowWidget> widget_;

@@ -1,10 +1,12 @@
 // Tavlo Type RZ-7: the editor window, from which programs are opened, saved
-// and run. It takes no command-line arguments and keeps no settings.
+// and run. Its one command-line option is the projector view's start
+// (--zoom PERCENT, see start_options.h); it keeps no settings.
 #include <cstdio>
 
 #include "application.h"
 #include "identity.h"
 #include "shell.h"
+#include "start_options.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +17,13 @@ int main(int argc, char** argv)
         return 1;
     }
     tavlo::platform::Application app(argc, argv, tavlo::resources::kWindowClass, tavlo::resources::kAppId);
-    tavlo::shell::Shell shell;
+    // The toolkit has taken its own options out of the arguments by now.
+    const tavlo::shell::StartOptions options = tavlo::shell::readStartOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "tavlo: %s\n", options.error.c_str());
+        return 2;
+    }
+    tavlo::shell::Shell shell(options.zoom);
     shell.window().show();
     return app.run();
 }

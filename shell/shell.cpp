@@ -4,6 +4,7 @@
 #include "menu.h"
 #include "run_dialog.h"
 #include "zoom.h"
+#include "zoom_scale.h"
 
 namespace tavlo::shell {
 
@@ -41,7 +42,13 @@ const Shell::KeyAction Shell::kKeyActions[] = {
     {{Key::F1, platform::kNoModifiers}, &Shell::openGuide},
 };
 
-Shell::Shell() : machine_(std::make_unique<MachineState>()), window_(windowSetup(), *this) {}
+Shell::Shell(int zoom) : zoom_(zoom), machine_(std::make_unique<MachineState>()), window_(windowSetup(), *this)
+{
+    if (zoom_ != kNormalZoom) {
+        window_.setZoom(zoom_);
+        sized(lastWidth_, lastHeight_);
+    }
+}
 
 Shell::~Shell() = default;
 
@@ -49,8 +56,12 @@ void Shell::sized(int width, int height)
 {
     lastWidth_ = width;
     lastHeight_ = height;
-    window_.moveControl(kEditorId, 60, 10, width - 70, height - 20);
-    window_.moveControl(kGutterId, 10, 10, 36, height - 20);
+    // The gutter widens with its text in the projector view, and the editor
+    // keeps its distance from it; at the normal size the gutter is 36 pixels
+    // wide and the editor starts at 60.
+    const int editorLeft = 10 + platform::zoomed(50, zoom_);
+    window_.moveControl(kEditorId, editorLeft, 10, width - editorLeft - 10, height - 20);
+    window_.moveControl(kGutterId, 10, 10, platform::zoomed(36, zoom_), height - 20);
     refreshGutter();
 }
 
@@ -95,7 +106,15 @@ void Shell::zoomIn() { setZoom(zoomedIn(zoom_)); }
 void Shell::zoomOut() { setZoom(zoomedOut(zoom_)); }
 void Shell::zoomToNormal() { setZoom(kNormalZoom); }
 
-void Shell::setZoom(int percent) { zoom_ = percent; }
+void Shell::setZoom(int percent)
+{
+    if (percent == zoom_) {
+        return;
+    }
+    zoom_ = percent;
+    window_.setZoom(percent);
+    sized(lastWidth_, lastHeight_);
+}
 
 // A guide the system could not open leaves nothing else to do: there is no
 // other place the program could show it.

@@ -15,7 +15,8 @@ inline constexpr std::string_view kAppTitle = "Tavlo Type RZ-7";
 
 class Shell final : public platform::MainWindowHandler {
 public:
-    Shell();
+    // `zoom` is the projector view's start, in percent (see zoom.h).
+    explicit Shell(int zoom = kNormalZoom);
     ~Shell() override;
 
     platform::MainWindow& window() { return window_; }

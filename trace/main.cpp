@@ -11,18 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "machine.h"
 #include "printable.h"
 #include "program_file.h"
 #include "trace_view.h"
-#ifdef _WIN32
-#include "utf16.h"
-#endif
+#include "utf8_arguments.h"
 
 namespace {
 
@@ -136,20 +129,25 @@ int trace(const Options& options, const std::string& programText)
 {
     auto state = std::make_unique<tavlo::MachineState>();
     tavlo::resetMachine(*state, programText);
-    tavlo::trace::TraceView view(stdout, stdin, options.showListing);
-    for (StepCount step = 0; step < options.maxSteps; ++step) {
-        const tavlo::StepResult result = tavlo::executeStep(*state, view);
-        if (result == tavlo::StepResult::Halted) {
-            return kEnded;
-        }
-        if (result == tavlo::StepResult::Failed) {
-            view.showFailure();
-            if (!options.keepGoing) {
-                return kStepFailed;
+    // The view is large (its buffer), so it does not live on the stack.
+    auto view = std::make_unique<tavlo::trace::TraceView>(stdout, stdin, options.showListing);
+    const int code = [&] {
+        for (StepCount step = 0; step < options.maxSteps; ++step) {
+            const tavlo::StepResult result = tavlo::executeStep(*state, *view);
+            if (result == tavlo::StepResult::Halted) {
+                return kEnded;
+            }
+            if (result == tavlo::StepResult::Failed) {
+                view->showFailure();
+                if (!options.keepGoing) {
+                    return kStepFailed;
+                }
             }
         }
-    }
-    return kStepLimit;
+        return kStepLimit;
+    }();
+    view->flush();
+    return code;
 }
 
 }  // namespace
@@ -183,28 +181,7 @@ int run(int argc, char** argv)
 }
 
 #ifdef _WIN32
-// Windows hands a program its arguments as UTF-16; they become the UTF-8 the
-// rest of the tool and the file code take. The standard streams are made
-// binary, so that the trace is the same bytes as on Linux: text mode would
-// write every LF as CR LF and end the input at the first Ctrl-Z byte.
-int wmain(int argc, wchar_t** wideArgv)
-{
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> arguments;
-    arguments.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i) {
-        const std::wstring_view wide = wideArgv[i];
-        arguments.push_back(tavlo::text::toUtf8(std::u16string(wide.begin(), wide.end())));
-    }
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    return run(argc, argv.data());
-}
+int wmain(int argc, wchar_t** wideArgv) { return tavlo::trace::runWithUtf8Arguments(argc, wideArgv, run); }
 #else
 int main(int argc, char** argv) { return run(argc, argv); }
 #endif

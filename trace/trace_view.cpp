@@ -1,6 +1,7 @@
 #include "trace_view.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -11,39 +12,89 @@
 namespace tavlo::trace {
 
 
-void TraceView::check(int result) const
+void TraceView::flush()
 {
-    if (result < 0 || std::ferror(out_)) {
+    if (used_ == 0) {
+        return;
+    }
+    const std::size_t size = used_;
+    used_ = 0;
+    if (std::fwrite(buffer_.data(), 1, size, out_) != size || std::ferror(out_)) {
         throw OutputFailed(errno != 0 ? errno : EIO);
     }
 }
 
-void TraceView::selectListingLine(LineNumber n) { check(std::fprintf(out_, "select %d\n", n)); }
+void TraceView::reserve(std::size_t size)
+{
+    if (used_ + size > buffer_.size()) {
+        flush();
+    }
+}
 
-void TraceView::showCurrentLine(LineNumber n) { check(std::fprintf(out_, "current %d\n", n)); }
+// Parts longer than the buffer (a listing item never is) go straight out.
+void TraceView::put(std::string_view text)
+{
+    reserve(text.size());
+    if (text.size() > buffer_.size()) {
+        if (std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
+            throw OutputFailed(errno != 0 ? errno : EIO);
+        }
+        return;
+    }
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+// As "%d" prints it.
+void TraceView::putNumber(std::int32_t n)
+{
+    constexpr std::size_t kLongest = 11;  // -2147483648
+    reserve(kLongest);
+    const std::to_chars_result end = std::to_chars(buffer_.data() + used_, buffer_.data() + used_ + kLongest, n);
+    used_ = static_cast<std::size_t>(end.ptr - buffer_.data());
+}
+
+void TraceView::selectListingLine(LineNumber n)
+{
+    put("select ");
+    putNumber(n);
+    put("\n");
+}
+
+void TraceView::showCurrentLine(LineNumber n)
+{
+    put("current ");
+    putNumber(n);
+    put("\n");
+}
 
 void TraceView::rebuildListing(std::string_view text)
 {
-    check(std::fprintf(out_, "listing %d\n", listingItemCount(text)));
+    put("listing ");
+    putNumber(listingItemCount(text));
+    put("\n");
     if (!showListing_) {
         return;
     }
     ListingItems items(text);
     while (items.next()) {
-        const std::string_view item = items.item();
-        check(std::fputs("  ", out_));
-        check(std::fwrite(item.data(), 1, item.size(), out_) == item.size() ? 0 : -1);
-        check(std::fputc('\n', out_));
+        put("  ");
+        put(items.item());
+        put("\n");
     }
 }
 
 void TraceView::addOutput(std::string_view number)
 {
-    check(std::fprintf(out_, "output %.*s\n", static_cast<int>(number.size()), number.data()));
+    put("output ");
+    put(number);
+    put("\n");
 }
 
 std::int32_t TraceView::requestInput()
 {
+    // What the run printed so far is out before it waits for input.
+    flush();
     // The dialog ignores OK on an empty box, so empty lines are passed over
     // until a line with something in it comes.
     std::string kept;
@@ -61,20 +112,27 @@ std::int32_t TraceView::requestInput()
         }
     }
     const std::int32_t value = parseNumber(kept);
-    check(std::fprintf(out_, "input %d\n", value));
+    put("input ");
+    putNumber(value);
+    put("\n");
     return value;
 }
 
 void TraceView::showMachineValues(std::int32_t a, std::int32_t r, std::int32_t u, std::int32_t lastResult)
 {
-    check(std::fprintf(out_, "values %d %d %d %d\n", a, r, u, lastResult));
+    put("values ");
+    putNumber(a);
+    put(" ");
+    putNumber(r);
+    put(" ");
+    putNumber(u);
+    put(" ");
+    putNumber(lastResult);
+    put("\n");
 }
 
-void TraceView::showNormalEnd()
-{
-    check(std::fputs("end\n", out_));
-}
+void TraceView::showNormalEnd() { put("end\n"); }
 
-void TraceView::showFailure() { check(std::fputs("failed\n", out_)); }
+void TraceView::showFailure() { put("failed\n"); }
 
 }  // namespace tavlo::trace

@@ -1,6 +1,12 @@
 // A RunView that prints each call as one line and answers `get` from a stream.
+//
+// The lines are gathered in a buffer of the view's own and written out when
+// it fills, before `get` reads (so that what a run printed shows before it
+// waits) and by flush(): formatting a line costs a few copies, with no
+// stdio call per step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -43,11 +49,18 @@ public:
     // Prints the line a failed step shows.
     void showFailure();
 
-private:
-    // Throws OutputFailed unless `result`, what a stdio call returned, says
-    // it succeeded.
-    void check(int result) const;
+    // Writes out what the buffer holds; throws OutputFailed when it cannot.
+    void flush();
 
+private:
+    void put(std::string_view text);
+    void putNumber(std::int32_t n);
+    // Makes room for `size` more bytes, writing out what is there if needed.
+    void reserve(std::size_t size);
+
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    std::array<char, kBufferSize> buffer_;
+    std::size_t used_ = 0;
     std::FILE* out_;
     std::FILE* in_;
     bool showListing_;

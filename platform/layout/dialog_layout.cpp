@@ -69,6 +69,15 @@ int makeRoomForTexts(std::span<LaidControl> controls, int dialogWidth, int gap)
     return dialogWidth;
 }
 
+int widthToHold(std::span<const LaidControl> controls, int dialogWidth)
+{
+    int width = dialogWidth;
+    for (const LaidControl& c : controls) {
+        width = std::max(width, right(c.rect));
+    }
+    return width;
+}
+
 int heightToHold(std::span<const LaidControl> controls, int dialogHeight)
 {
     int height = dialogHeight;

@@ -34,5 +34,8 @@ int makeRoomForTexts(std::span<LaidControl> controls, int dialogWidth, int gap);
 // Returns the height that holds every control whole, border and all: at
 // least `dialogHeight`.
 int heightToHold(std::span<const LaidControl> controls, int dialogHeight);
+// The same across: a control that ends on the right edge can end a pixel
+// beyond it (as the OK button does at twice the font's size).
+int widthToHold(std::span<const LaidControl> controls, int dialogWidth);
 
 }  // namespace tavlo::platform

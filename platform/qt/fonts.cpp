@@ -6,6 +6,16 @@
 
 namespace tavlo::platform {
 
+namespace {
+
+int currentZoom = 100;
+
+}  // namespace
+
+void setZoomPercent(int percent) { currentZoom = percent; }
+
+int zoomPercent() { return currentZoom; }
+
 void installFontSubstitutes()
 {
     // The first of these that is installed wins; setup installs IPAPGothic.

@@ -8,4 +8,10 @@ namespace tavlo::platform {
 // Application does this itself; code that makes its own QApplication calls it.
 void installFontSubstitutes();
 
+// The projector view's zoom, in percent, that every window built from now on
+// shows its text at; the main window's setZoom sets it. A backend keeps it
+// and applies it; the shell decides it.
+void setZoomPercent(int percent);
+int zoomPercent();
+
 }  // namespace tavlo::platform

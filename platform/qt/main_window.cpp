@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <optional>
 
+#include "fonts.h"
 #include "frame_watch.h"
 #include "gutter.h"
 #include "identity.h"
@@ -268,6 +269,13 @@ void MainWindow::setEditorBytes(std::string_view bytes) { widget_->editor()->set
 EditorView MainWindow::editorView() const
 {
     return {widget_->editor()->firstVisibleLine(), widget_->editor()->fullyVisibleRows()};
+}
+
+void MainWindow::setZoom(int percent)
+{
+    setZoomPercent(percent);
+    widget_->editor()->setZoom(percent);
+    widget_->gutter()->setFont(widget_->editor()->font());
 }
 
 void MainWindow::setGutterText(std::string_view rows)

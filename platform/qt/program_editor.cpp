@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "key_map.h"
+#include "zoom_scale.h"
 
 namespace tavlo::platform {
 
@@ -184,6 +185,15 @@ QFont ProgramEditor::programFont()
     font.setFixedPitch(true);
     font.setPointSize(kFontPointSize);
     return font;
+}
+
+void ProgramEditor::setZoom(int percent)
+{
+    QFont font = programFont();
+    font.setPointSize(zoomed(kFontPointSize, percent));
+    setFont(font);
+    setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    checkView();
 }
 
 bool ProgramEditor::setProgramBytes(std::string_view bytes)

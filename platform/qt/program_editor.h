@@ -46,6 +46,9 @@ public:
     // editor starts with it and its gutter should use it too.
     static QFont programFont();
 
+    // Shows the text at `percent` of the program font's size.
+    void setZoom(int percent);
+
     // Replaces everything, as opening a file does, and starts the undo
     // history afresh. Bytes past the byte limit are left out, and the answer is
     // then false; the bytes up to the limit are kept exactly.

@@ -13,7 +13,9 @@
 #include "base_units.h"
 #include "dialog_layout.h"
 #include "list_box.h"
+#include "fonts.h"
 #include "program_strings.h"
+#include "zoom_scale.h"
 
 namespace tavlo::platform {
 
@@ -25,7 +27,7 @@ using resources::ControlTemplate;
 QFont templateFont(const resources::DialogTemplate& t)
 {
     QFont font(fromUtf8(t.fontFace));
-    font.setPointSize(t.fontPointSize);
+    font.setPointSize(zoomed(t.fontPointSize, zoomPercent()));
     return font;
 }
 
@@ -162,7 +164,7 @@ void TemplateDialog::buildControls()
 
     // Two dialog units keep a text off its neighbour and off a frame's line.
     const int gap = toPixels({0, 0, 2, 0}, base).width;
-    const int width = makeRoomForTexts(layout, size.width, gap);
+    const int width = widthToHold(layout, makeRoomForTexts(layout, size.width, gap));
     for (std::size_t i = 0; i < widgets.size(); ++i) {
         const PixelRect& r = layout[i].rect;
         widgets[i]->setGeometry(r.x, r.y, r.width, r.height);

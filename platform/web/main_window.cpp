@@ -106,6 +106,9 @@ EditorView MainWindow::editorView() const
     return {view.first, view.rows};
 }
 
+// The browser zooms the page, and the page is laid out to follow.
+void MainWindow::setZoom(int) {}
+
 void MainWindow::setGutterText(std::string_view rows) { web::dom::setGutter(widget_->id(), rows); }
 
 // The site keeps the guide in guide/ beside the application's page.

@@ -87,7 +87,7 @@ void TemplateDialog::build()
     }
     // Two dialog units keep a text off its neighbour and off a frame's line.
     const int gap = toPixels({0, 0, 2, 0}, base).width;
-    const int width = makeRoomForTexts(layout, size.width, gap);
+    const int width = widthToHold(layout, makeRoomForTexts(layout, size.width, gap));
     web::dom::createDialog(native_.id, windowIdOf(owner_), template_.caption, template_.systemMenu, width,
                            heightToHold(layout, size.height));
     for (std::size_t i = 0; i < layout.size(); ++i) {

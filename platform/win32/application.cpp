@@ -96,9 +96,12 @@ namespace win32 {
 namespace {
 int windows = 0;
 int showCommand = SW_SHOWDEFAULT;
+int zoom = 100;
 }  // namespace
 
 bool messageLoopRunning() { return loopRunning; }
+void setZoomPercent(int percent) { zoom = percent; }
+int zoomPercent() { return zoom; }
 void setStartupShowCommand(int command) { showCommand = command; }
 int startupShowCommand() { return showCommand; }
 int liveMainWindows() { return windows; }

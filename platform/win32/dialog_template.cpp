@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "startup.h"
 #include "wide_text.h"
+#include "zoom_scale.h"
 
 namespace tavlo::platform {
 
@@ -115,7 +117,8 @@ DialogTemplateBytes::DialogTemplateBytes(const resources::DialogTemplate& dialog
     out.word(0);
     out.word(0);
     out.text(dialogTemplate.caption);
-    out.word(static_cast<std::uint16_t>(dialogTemplate.fontPointSize));
+    // The dialog's units follow its font, so the whole dialog grows with it.
+    out.word(static_cast<std::uint16_t>(zoomed(dialogTemplate.fontPointSize, win32::zoomPercent())));
     out.text(dialogTemplate.fontFace);
 
     for (const resources::ControlTemplate& control : dialogTemplate.controls) {

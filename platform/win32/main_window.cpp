@@ -19,6 +19,7 @@
 #include "startup.h"
 #include "wide_text.h"
 #include "win32_window.h"
+#include "zoom_scale.h"
 
 namespace tavlo::platform {
 
@@ -145,6 +146,9 @@ public:
         if (window_ != nullptr) {
             DestroyWindow(window_);
         }
+        if (zoomFont_ != nullptr) {
+            DeleteObject(zoomFont_);
+        }
     }
 
     MainWindowWidget(const MainWindowWidget&) = delete;
@@ -180,6 +184,38 @@ public:
             return editor_ ? editor_->handle() : nullptr;
         }
         return id == setup_.gutterId ? gutter_ : nullptr;
+    }
+
+    // At the normal size the editor keeps the default font, System; larger,
+    // it takes the fixed-width Japanese face System stands for on a Japanese
+    // Windows, that many times as high. The gutter draws in the editor's font.
+    void setZoom(int percent)
+    {
+        win32::setZoomPercent(percent);
+        if (!editor_) {
+            return;
+        }
+        HFONT font = nullptr;
+        if (percent != 100) {
+            HDC dc = GetDC(window_);
+            const HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(window_, dc);
+            LOGFONTW face{};
+            face.lfHeight = zoomed(static_cast<int>(metrics.tmHeight), percent);
+            face.lfCharSet = SHIFTJIS_CHARSET;
+            face.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+            wcscpy(face.lfFaceName, L"\xFF2D\xFF33 \x30B4\x30B7\x30C3\x30AF");  // ＭＳ ゴシック
+            font = CreateFontIndirectW(&face);
+        }
+        SendMessageW(editor_->handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (zoomFont_ != nullptr) {
+            DeleteObject(zoomFont_);
+        }
+        zoomFont_ = font;
+        InvalidateRect(gutter_, nullptr, TRUE);
     }
 
     int toScreen(int design) const { return MulDiv(design, dpi_, kDesignDpi); }
@@ -360,6 +396,7 @@ private:
     HWND window_ = nullptr;
     HWND gutter_ = nullptr;
     HWND focusBeforeInactive_ = nullptr;
+    HFONT zoomFont_ = nullptr;
     std::unique_ptr<win32::ProgramEditor> editor_;
     int dpi_ = kDesignDpi;
     bool shown_ = false;
@@ -468,6 +505,8 @@ EditorView MainWindow::editorView() const
 {
     return widget_->editor() != nullptr ? widget_->editor()->view() : EditorView{0, 0};
 }
+
+void MainWindow::setZoom(int percent) { widget_->setZoom(percent); }
 
 void MainWindow::setGutterText(std::string_view rows)
 {

@@ -1,6 +1,7 @@
 // What the Win32 backend's application, entry and main window share for the
 // life of the process: the main window's class, how the program was asked
-// to show its window, and whether the message loop runs.
+// to show its window, the projector view's zoom, and whether the message
+// loop runs.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,12 @@ const std::wstring& mainWindowClass();
 // time the main window is shown.
 void setStartupShowCommand(int command);
 int startupShowCommand();
+
+// The projector view's zoom, in percent, that the main window's editor and
+// every dialog built from now on show their text at; the main window's
+// setZoom sets it.
+void setZoomPercent(int percent);
+int zoomPercent();
 
 // Main windows that exist now; Application::run ends when the last one goes.
 int liveMainWindows();

@@ -102,7 +102,7 @@ void makeRoomForTexts(HWND dialog, const resources::DialogTemplate& dialogTempla
     MapDialogRect(dialog, &gap);
     RECT client{};
     GetClientRect(dialog, &client);
-    const int width = platform::makeRoomForTexts(layout, client.right, gap.right);
+    const int width = platform::widthToHold(layout, platform::makeRoomForTexts(layout, client.right, gap.right));
     const int height = platform::heightToHold(layout, client.bottom);
 
     for (std::size_t i = 0; i < controls.size(); ++i) {

@@ -1,6 +1,7 @@
-// The run dialog shows every number whole: with the widest value in every
-// field no text is cut off and no control runs into another, at whatever
-// scale factor the run was started with.
+// The run dialog and the data input dialog show every value whole: with the
+// widest value in every field no text is cut off and no control runs into
+// another, at whatever scale factor the run was started with and in the
+// projector view's larger sizes.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,29 +10,36 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
+#include <tuple>
 #include <vector>
 
 #include "dialogs.h"
 #include "open_dialog.h"
+#include "qt/fonts.h"
 #include "qt/qt_window.h"
 
 namespace tavlo::test {
 namespace {
 
-namespace ids = resources::run_dialog;
-
 // Only a failing test waits this long; a loaded machine can be slow to map a window.
 constexpr int kShowTimeoutMs = 20000;
 
+// Fills every field that shows a value with the widest value it can show.
 class WidestValues final : public platform::DialogProcedure {
 public:
+    explicit WidestValues(const resources::DialogTemplate& t) : template_(t) {}
     void initialize(platform::Dialog& dialog) override
     {
-        for (int id : {ids::kRegisterA, ids::kRegisterR, ids::kRegisterU, ids::kCurrentLine, ids::kLastResult}) {
-            dialog.setItemText(id, resources::kWidestNumber);
+        for (const resources::ControlTemplate& c : template_.controls) {
+            if (!c.widestText.empty()) {
+                dialog.setItemText(c.id, c.widestText);
+            }
         }
     }
     void command(platform::Dialog&, int) override {}
+
+private:
+    const resources::DialogTemplate& template_;
 };
 
 bool inside(const resources::DialogRect& outer, const resources::DialogRect& inner)
@@ -40,20 +48,29 @@ bool inside(const resources::DialogRect& outer, const resources::DialogRect& inn
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnother)
+// Both dialogs, at the normal size and in the projector view's larger ones.
+class RunDialogFit : public ::testing::TestWithParam<std::tuple<const resources::DialogTemplate*, int>> {
+protected:
+    void SetUp() override { platform::setZoomPercent(zoom()); }
+    void TearDown() override { platform::setZoomPercent(100); }
+    static const resources::DialogTemplate& dialogTemplate() { return *std::get<0>(GetParam()); }
+    static int zoom() { return std::get<1>(GetParam()); }
+};
+
+TEST_P(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnother)
 {
     QMainWindow owner;
     owner.setCentralWidget(new QWidget);
     owner.resize(400, 300);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, kShowTimeoutMs));
-    WidestValues procedure;
-    platform::OpenDialog opened(resources::kProgramRun, platform::refTo(&owner), procedure);
+    WidestValues procedure(dialogTemplate());
+    platform::OpenDialog opened(dialogTemplate(), platform::refTo(&owner), procedure);
     QWidget* dialog = widgetOf(opened.window());
     opened.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, kShowTimeoutMs));
 
-    const auto& controls = resources::kProgramRun.controls;
+    const auto& controls = dialogTemplate().controls;
     // Each template control's widget: by its id, or else by its text.
     std::vector<QWidget*> widgets;
     for (const resources::ControlTemplate& c : controls) {
@@ -96,11 +113,25 @@ TEST(RunDialogFit, EveryFieldShowsTheWidestNumberWholeAndNoControlOverlapsAnothe
         }
     }
 
+    // The dialog grows with its font.
+    if (zoom() != 100) {
+        EXPECT_GE(dialog->width(), dialogTemplate().width * zoom() / 100);
+    }
+
     // A look at it, for whoever changes the layout.
     if (const QString dir = qEnvironmentVariable("TAVLO_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        dialog->grab().save(QDir(dir).filePath(QStringLiteral("run-dialog-widest.png")));
+        dialog->grab().save(QDir(dir).filePath(
+            QStringLiteral("%1-widest-%2.png").arg(QString::fromUtf8(dialogTemplate().name.data(), static_cast<qsizetype>(dialogTemplate().name.size()))).arg(zoom())));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Zoom, RunDialogFit,
+                         ::testing::Combine(::testing::Values(&resources::kProgramRun, &resources::kDataInput),
+                                            ::testing::Values(100, 200, 300)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param)->name.substr(4)) + "_" +
+                                    std::to_string(std::get<1>(param.param));
+                         });
 
 }  // namespace
 }  // namespace tavlo::test

@@ -125,6 +125,12 @@ void MainWindow::setEditorBytes(std::string_view bytes)
     widget_->firstVisibleLine = 0;
 }
 
+void MainWindow::setZoom(int percent)
+{
+    widget_->zoom = percent;
+    write("main setZoom(" + std::to_string(percent) + ")");
+}
+
 EditorView MainWindow::editorView() const { return {widget_->firstVisibleLine, widget_->fullyVisibleRows()}; }
 
 void MainWindow::setGutterText(std::string_view rows)

@@ -131,6 +131,7 @@ public:
     int firstVisibleLine = 0;
     // How often the guide was opened.
     int guideOpened = 0;
+    int zoom = 100;
 
     // The rows the editor shows wholly: as many as its height holds.
     int fullyVisibleRows() const;

@@ -25,7 +25,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-EXECUTABLES = ("tavlo", "tavlo-trace")
+EXECUTABLES = ("tavlo", "tavlo-trace", "tavlo-check")
 XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
 # Where the guide goes, below the prefix, and the path the metainfo gives
 # for it: the Debian package's, whose prefix is /usr.

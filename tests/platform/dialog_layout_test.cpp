@@ -49,11 +49,13 @@ TEST(DialogLayout, TheDialogsEdgeIsInTheWayToo)
     EXPECT_EQ(controls[0].rect, (PixelRect{80, 10, 30, 10}));
 }
 
-TEST(DialogLayout, TheDialogIsAsHighAsItsLowestControlNeeds)
+TEST(DialogLayout, TheDialogIsAsHighAndAsWideAsItsOutermostControlsNeed)
 {
     const std::vector<LaidControl> controls = {{{0, 2, 10, 23}}, {{12, 0, 10, 5}}};
     EXPECT_EQ(heightToHold(controls, 24), 25);
     EXPECT_EQ(heightToHold(controls, 30), 30);
+    EXPECT_EQ(widthToHold(controls, 21), 22);
+    EXPECT_EQ(widthToHold(controls, 30), 30);
 }
 
 }  // namespace

@@ -369,5 +369,34 @@ TEST_F(ShellLogicTest, F1OpensTheGuideAndLeavesTheMenuBarAsItIs)
     }
 }
 
+// The projector view's layout: the gutter widens with its text and the
+// editor keeps its distance; the window hears the zoom, from the keys and
+// from the start option alike.
+TEST_F(ShellLogicTest, ZoomWidensTheGutterAndMovesTheEditorAlong)
+{
+    using platform::Key;
+    window().resize(800, 600);
+    window().press({Key::Plus, platform::kCtrl});
+    EXPECT_EQ(window().zoom, 125);
+    EXPECT_EQ(window().controls.at(kGutter), (Geometry{10, 10, 45, 580}));
+    EXPECT_EQ(window().controls.at(kEditor), (Geometry{73, 10, 717, 580}));
+    window().press({Key::Digit0, platform::kCtrl});
+    EXPECT_EQ(window().zoom, 100);
+    EXPECT_EQ(window().controls.at(kGutter), (Geometry{10, 10, 36, 580}));
+    EXPECT_EQ(window().controls.at(kEditor), (Geometry{60, 10, 730, 580}));
+
+    // Started at 300%: the first size the window reports is laid out so.
+    shell_.reset();
+    fake::reset();
+    shell_ = std::make_unique<shell::Shell>(300);
+    EXPECT_EQ(window().zoom, 300);
+    shell_->window().show();
+    EXPECT_EQ(window().controls.at(kGutter).width, 108);
+    EXPECT_EQ(window().controls.at(kEditor).x, 160);
+    // Nothing more to step up to.
+    window().press({Key::Plus, platform::kCtrl});
+    EXPECT_EQ(fake::logLines("main setZoom").size(), 1u);
+}
+
 }  // namespace
 }  // namespace tavlo

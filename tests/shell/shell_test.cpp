@@ -2,6 +2,8 @@
 // commands of its menu, the gutter that follows the editor, and Run.
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
+
 #include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
@@ -140,6 +142,57 @@ TEST_F(ShellTest, F1OpensTheGuideThroughTheDesktop)
     }
     EXPECT_EQ(mainWindow()->menuBar()->actions(), menuBefore);
     EXPECT_EQ(shell_->window().editorBytes(), "");
+}
+
+// The projector view at its larger sizes, reached with the keys: the
+// editor's and the gutter's text grow together, every row number fits the
+// gutter, the gutter keeps level with the editor's rows and clear of it, and
+// the menu bar keeps its size.
+TEST_F(ShellTest, ProjectorViewGrowsEditorAndGutterTogetherAndKeepsTheGutterLevel)
+{
+    std::string program;
+    for (int line = 0; line < 40; ++line) {
+        program += "inc a\r\n";
+    }
+    shell_->window().setEditorBytes(program);
+    mainWindow()->resize(900, 700);
+    QPlainTextEdit* edit = editor();
+    auto* numbers = qobject_cast<platform::Gutter*>(gutter());
+    ASSERT_NE(numbers, nullptr);
+    const int menuHeight = mainWindow()->menuBar()->height();
+    const QFont menuFont = mainWindow()->menuBar()->font();
+    const int normalHeight = edit->fontMetrics().height();
+    struct Step {
+        int keys;
+        int zoom;
+    };
+    // 100 -> 125 -> 150 -> 175 -> 200, then on to 250 and 300.
+    for (const Step step : {Step{4, 200}, Step{2, 300}}) {
+        for (int i = 0; i < step.keys; ++i) {
+            QTest::keyClick(edit, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        ASSERT_EQ(shell_->zoom(), step.zoom);
+        QApplication::processEvents();
+        SCOPED_TRACE(step.zoom);
+        EXPECT_NEAR(edit->fontMetrics().height(), normalHeight * step.zoom / 100, normalHeight / 4 + 1);
+        EXPECT_EQ(numbers->font(), edit->font());
+        EXPECT_FALSE(numbers->geometry().intersects(edit->geometry()));
+        const QStringList rows = numbers->rows();
+        ASSERT_FALSE(rows.isEmpty());
+        for (int i = 0; i < rows.size() && i < edit->document()->blockCount(); ++i) {
+            const QRect row = numbers->rowRect(i);
+            EXPECT_LE(numbers->fontMetrics().horizontalAdvance(rows[i]), row.width()) << rows[i].toStdString();
+            const QRect line = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(i)));
+            const int lineTop = edit->mapTo(mainWindow(), edit->viewport()->mapTo(edit, line.topLeft())).y();
+            EXPECT_NEAR(numbers->mapTo(mainWindow(), row.topLeft()).y(), lineTop, 1) << "row " << i;
+        }
+        EXPECT_EQ(mainWindow()->menuBar()->height(), menuHeight);
+        EXPECT_EQ(mainWindow()->menuBar()->font(), menuFont);
+    }
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->fontMetrics().height(), normalHeight);
+    EXPECT_EQ(gutter()->geometry().width(), 36);
 }
 
 TEST_F(ShellTest, RunStepsTheEditorsProgramAndLeavesTheEditorAlone)

@@ -682,6 +682,70 @@ async function theKeyboardReachesEverything(browser, origin) {
   check(page.errors.length === 0, "no error in the page" + (page.errors.length ? ": " + page.errors.join(" | ") : ""));
 }
 
+// The browser's own zoom at 200% and 300%, as it lays the page out: a
+// viewport of a half and a third as many CSS pixels, each drawn with two and
+// three device pixels. The menu bar keeps its items on one row, the gutter
+// keeps level with the editor's rows and holds its numbers, and in the run
+// dialog every text fits its control and no control runs into another.
+async function itStaysRightUnderTheBrowsersZoom(browser, origin) {
+  const page = await openSite(browser, origin);
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  const lines = [];
+  for (let i = 0; i < 40; ++i) {
+    lines.push("put a");
+  }
+  await page.type(lines.join("\n"));
+  for (const zoom of [2, 3]) {
+    await page.send("Emulation.setDeviceMetricsOverride", {width: Math.floor(1366 / zoom),
+                                                           height: Math.floor(768 / zoom),
+                                                           deviceScaleFactor: zoom, mobile: false});
+    await nextFrame(page);
+    await nextFrame(page);
+    const main = await page.evaluate(`(function () {
+      const e = document.querySelector(".tavlo-editor");
+      const gutter = document.querySelector(".tavlo-gutter");
+      const rows = document.querySelector(".tavlo-gutter-rows");
+      const lh = parseFloat(getComputedStyle(e).lineHeight);
+      const text = e.getBoundingClientRect().top + e.clientTop + parseFloat(getComputedStyle(e).paddingTop);
+      const items = [...document.querySelectorAll(".tavlo-menuitem")].map((i) => i.getBoundingClientRect());
+      return [items.every((r) => Math.abs(r.top - items[0].top) < 1),
+              Math.abs(rows.getBoundingClientRect().top - (text - e.scrollTop % lh)) < 0.5,
+              rows.scrollWidth <= gutter.clientWidth,
+              gutter.getBoundingClientRect().right <= e.getBoundingClientRect().left];
+    })()`);
+    same(main, [true, true, true, true],
+         "at " + zoom * 100 + "% the menu bar is one row, the gutter is level with the editor and holds its numbers");
+    await page.key("r", "KeyR", 82, ALT);
+    await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
+    const dialog = await page.evaluate(`(function () {
+      const d = document.querySelector(".tavlo-dialog");
+      const controls = [...d.querySelectorAll("[data-id]")];
+      const problems = [];
+      for (const c of controls) {
+        if (c.scrollWidth > c.clientWidth + 1 && !c.classList.contains("tavlo-list")) {
+          problems.push(c.dataset.id + " cut off");
+        }
+      }
+      const boxes = controls.filter((c) => !c.classList.contains("tavlo-group"))
+                            .map((c) => [c.dataset.id, c.getBoundingClientRect()]);
+      for (let i = 0; i < boxes.length; ++i) {
+        for (let j = i + 1; j < boxes.length; ++j) {
+          const [a, b] = [boxes[i][1], boxes[j][1]];
+          if (a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5) {
+            problems.push(boxes[i][0] + " overlaps " + boxes[j][0]);
+          }
+        }
+      }
+      return problems;
+    })()`);
+    same(dialog, [], "at " + zoom * 100 + "% the run dialog's texts fit and no control runs into another");
+    await page.key("Escape", "Escape", 27);
+    await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  }
+  check(page.errors.length === 0, "no error in the page" + (page.errors.length ? ": " + page.errors.join(" | ") : ""));
+}
+
 // Where the browser has no file pickers, Open takes the file from the
 // browser's file input and Save As becomes a download under a name the user
 // gives; the bytes stay exact both ways.
@@ -846,6 +910,7 @@ try {
   }
   await theKeyboardReachesEverything(browser, origin);
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
+  await itStaysRightUnderTheBrowsersZoom(browser, origin);
   // Last: it stops the server.
   await itOpensAgainWithoutTheServer(browser, page, server, origin);
   console.log("site test: " + (Date.now() - started) + " ms");

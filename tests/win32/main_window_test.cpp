@@ -350,6 +350,42 @@ TEST_F(AppTest, TheKeyboardWorksTheRunDialogAsOnEverySystem)
     EXPECT_EQ(seen, (std::vector<std::string>{"0 0", "5 0", "12 1", "12 2", "正常終了しました。", "closed"}));
 }
 
+// The projector view on Win32: the editor's font grows, and the gutter,
+// which draws in it, is wide enough for every row number and keeps clear of
+// the editor; back at the normal size the editor has the default font again.
+TEST_F(AppTest, ProjectorViewGrowsTheEditorsFontAndTheGutterHoldsItsNumbers)
+{
+    const auto rowHeight = [&](HFONT font) {
+        HDC dc = GetDC(editor());
+        const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SIZE digits{};
+        GetTextExtentPoint32W(dc, L"0000", 4, &digits);
+        SelectObject(dc, old);
+        ReleaseDC(editor(), dc);
+        return std::pair<int, int>{static_cast<int>(metrics.tmHeight), static_cast<int>(digits.cx)};
+    };
+    const auto editorFont = [&] { return reinterpret_cast<HFONT>(SendMessageW(editor(), WM_GETFONT, 0, 0)); };
+    const int normal = rowHeight(editorFont()).first;
+    for (const int zoom : {200, 300}) {
+        SCOPED_TRACE(zoom);
+        while (shell_->zoom() < zoom) {
+            shell_->keyPressed({platform::Key::Plus, platform::kCtrl});
+        }
+        const auto [height, digitsWidth] = rowHeight(editorFont());
+        EXPECT_NEAR(height, normal * zoom / 100, normal / 4 + 1);
+        RECT inside{};
+        GetClientRect(gutter(), &inside);
+        EXPECT_LE(digitsWidth, inside.right);
+        const RECT g = placeOf(gutter());
+        const RECT e = placeOf(editor());
+        EXPECT_LE(g.right, e.left);
+    }
+    shell_->keyPressed({platform::Key::Digit0, platform::kCtrl});
+    EXPECT_EQ(editorFont(), nullptr);
+}
+
 TEST_F(AppTest, CommandsThatAreNoMenuCommandsDoNothing)
 {
     const std::string before = textOf(mainWindow());

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "dialog.h"
@@ -16,6 +17,7 @@
 #include "dialogs.h"
 #include "message_box.h"
 #include "open_dialog.h"
+#include "startup.h"
 #include "wide_text.h"
 #include "win32_window.h"
 
@@ -176,11 +178,16 @@ void expectNoOverlaps(HWND dialog)
     }
 }
 
-class Look : public ::testing::TestWithParam<const DialogTemplate*> {};
+// Each dialog at the normal size and in the projector view's larger ones.
+class Look : public ::testing::TestWithParam<std::tuple<const DialogTemplate*, int>> {
+protected:
+    void SetUp() override { win32::setZoomPercent(std::get<1>(GetParam())); }
+    void TearDown() override { win32::setZoomPercent(100); }
+};
 
 TEST_P(Look, TextsAndCaptionShowWholeAndControlsKeepApartWithTheWidestNumberInEveryValueField)
 {
-    const DialogTemplate& dialogTemplate = *GetParam();
+    const DialogTemplate& dialogTemplate = *std::get<0>(GetParam());
     Idle idle;
     OpenDialog open(dialogTemplate, WindowRef(), idle);
     const HWND dialog = hwndOf(open.window());
@@ -198,10 +205,27 @@ TEST_P(Look, TextsAndCaptionShowWholeAndControlsKeepApartWithTheWidestNumberInEv
     GetWindowRect(dialog, &outer);
     const int closeBox = dialogTemplate.systemMenu ? GetSystemMetrics(SM_CXSIZE) : 0;
     EXPECT_LE(win32test::captionTextWidth(dialog) + closeBox + 2 * GetSystemMetrics(SM_CXDLGFRAME), outer.right - outer.left);
+    // The dialog's units follow its font: the whole dialog grows with it,
+    // as the font does (within a tenth, for the rounding of its size).
+    const int zoom = std::get<1>(GetParam());
+    if (zoom != 100) {
+        win32::setZoomPercent(100);
+        OpenDialog normal(dialogTemplate, WindowRef(), idle);
+        RECT normalClient{};
+        GetClientRect(hwndOf(normal.window()), &normalClient);
+        RECT client{};
+        GetClientRect(dialog, &client);
+        EXPECT_GE(client.right * 10, normalClient.right * zoom / 100 * 9);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, Look, ::testing::Values(&resources::kProgramRun, &resources::kDataInput),
-                         [](const auto& param) { return std::string(param.param->name.substr(4)); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, Look,
+                         ::testing::Combine(::testing::Values(&resources::kProgramRun, &resources::kDataInput),
+                                            ::testing::Values(100, 200, 300)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param)->name.substr(4)) + "_" +
+                                    std::to_string(std::get<1>(param.param));
+                         });
 
 // A picture of one character in a font: a 32 x 32 pixel monochrome bitmap.
 std::vector<std::uint8_t> picture(HFONT font, wchar_t character)

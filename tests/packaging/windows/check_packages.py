@@ -63,7 +63,7 @@ def problem(message):
 
 def expected_files(args):
     """{relative path with '/': expected bytes, or None for an executable}."""
-    files = {"tavlo-trace.exe": None, "README.txt": None}
+    files = {"tavlo-trace.exe": None, "tavlo-check.exe": None, "README.txt": None}
     if args.app:
         files["tavlo.exe"] = None
     for name in sorted(os.listdir(args.examples)):

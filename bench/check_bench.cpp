@@ -1,0 +1,113 @@
+// tavlo-check on a class: a thousand program files, each checked against
+// ten cases of about 10^5 steps, on one worker and on one per core; the
+// scaling is the ratio of the programs checked per second. The most results
+// waiting at once shows that memory does not grow with the class.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check_pipeline.h"
+#include "exercise.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPrograms = 1000;
+constexpr int kCases = 10;
+
+// Reads a count, then adds 5 that many times: 7 steps a round.
+const std::string kProgram =
+    "get u\r\nstru 0013\r\nloda 0011\r\nadd 0012\r\nstra 0011\r\nlodu 0013\r\ndec u\r\nstru 0013\r\njgt 0002\r\n"
+    "put a\r\nhalt\r\n0\r\n5\r\n0";
+
+struct Class {
+    fs::path folder;
+    std::vector<std::string> programs;
+    tavlo::check::Exercise exercise;
+
+    Class()
+    {
+        folder = fs::temp_directory_path() / ("tavlo-check-bench-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        for (int i = 0; i < kPrograms; ++i) {
+            const fs::path path = folder / ("program-" + std::to_string(i) + ".txt");
+            std::ofstream(path, std::ios::binary) << kProgram;
+            programs.push_back(path.string());
+        }
+        std::string text;
+        for (int c = 0; c < kCases; ++c) {
+            // 2 + 7 * 14285 + 2 = 99999 steps.
+            const int count = 14285 - c;
+            text += "case " + std::to_string(c) + "\nget " + std::to_string(count) + "\nput " +
+                    std::to_string(5 * count) + "\n";
+        }
+        exercise = *tavlo::check::parseExercise(text).exercise;
+    }
+    ~Class()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+const Class& theClass()
+{
+    static const Class made;
+    return made;
+}
+
+// Arguments: the programs checked, and the workers (0: one per core).
+void checkClass(benchmark::State& bench)
+{
+    const Class& c = theClass();
+    const auto programs = static_cast<std::size_t>(bench.range(0));
+    const unsigned jobs = bench.range(1) != 0 ? static_cast<unsigned>(bench.range(1)) : std::thread::hardware_concurrency();
+    const std::vector<std::string> some(c.programs.begin(), c.programs.begin() + static_cast<std::ptrdiff_t>(programs));
+    std::size_t passed = 0;
+    std::size_t mostWaiting = 0;
+    for (auto _ : bench) {
+        passed = 0;
+        const tavlo::check::PipelineFigures figures =
+            tavlo::check::checkPrograms(some, c.exercise, jobs, [&](const tavlo::check::ProgramResult& result) {
+                for (const tavlo::check::CaseResult& r : result.cases) {
+                    passed += r.verdict == tavlo::check::Verdict::Passed ? 1 : 0;
+                }
+            });
+        mostWaiting = figures.mostWaiting;
+    }
+    if (passed != programs * kCases) {
+        bench.SkipWithError("a case did not pass");
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    bench.counters["workers"] = jobs;
+    bench.counters["programs_per_s"] =
+        benchmark::Counter(static_cast<double>(programs) * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate);
+    bench.counters["most_waiting"] = static_cast<double>(mostWaiting);
+    bench.counters["max_rss_kib"] = static_cast<double>(usage.ru_maxrss);
+}
+// One worker checks a tenth of the class; the rates compare. Seven workers
+// show the scaling where a busy machine still has that many cores free.
+BENCHMARK(checkClass)
+    ->Args({kPrograms / 10, 1})
+    ->Args({kPrograms / 10, 7})
+    ->Args({kPrograms / 10, 0})
+    ->Args({kPrograms, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
