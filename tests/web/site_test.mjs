@@ -49,9 +49,31 @@ const PICKERS = `
     window.showSaveFilePicker = async function () { return file(window.tavloSave, true); };
   })();`;
 
-async function openSite(browser, origin) {
+// The page runs under its own strict policy; whatever the policy refuses is
+// reported to the console, where the test looks for it at the end, also
+// across reloads.
+const VIOLATION = "tavlo-test: the policy refused ";
+const WATCH_POLICY = `
+  document.addEventListener("securitypolicyviolation", function (e) {
+    console.log(${JSON.stringify(VIOLATION)} + e.violatedDirective + " " + e.blockedURI + " " + e.sourceFile + ":" +
+                e.lineNumber);
+  });`;
+const watched = [];
+
+async function newWatchedPage(browser) {
   const page = await browser.newPage();
   await page.send("Page.enable");
+  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: WATCH_POLICY});
+  watched.push(page);
+  return page;
+}
+
+function violations(page) {
+  return page.console.filter((line) => line.startsWith(VIOLATION));
+}
+
+async function openSite(browser, origin) {
+  const page = await newWatchedPage(browser);
   await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
   // Pictures are taken at the size of a small laptop's window.
   if (shots) {
@@ -223,6 +245,27 @@ async function theLimitAndAFailedSave(page) {
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
   check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");
+}
+
+// The page's own policy, which a school's server or filter may tighten but
+// need not supply: scripts, styles, fonts and the program from the site
+// alone, no inline script, and the program compiled from its own file.
+async function thePageCarriesAStrictPolicy(page) {
+  const policy = await page.evaluate(
+    "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content.split(/; */).sort()");
+  same(policy, ["base-uri 'none'", "default-src 'self'", "form-action 'none'", "object-src 'none'",
+                "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'"], "the page carries a strict policy");
+  // An inline script is refused, and the refusal reaches the test: so the
+  // absence of reports at the end means something.
+  await page.evaluate(`(function () {
+    const s = document.createElement("script");
+    s.textContent = "window.tavloInline = true";
+    document.body.appendChild(s);
+    s.remove();
+  })()`);
+  await page.waitForConsole((line) => line.startsWith(VIOLATION + "script-src"), 5000, "the inline script's report");
+  check(await page.evaluate("window.tavloInline === undefined"), "the policy refuses an inline script");
+  page.console.splice(0, page.console.length, ...page.console.filter((line) => !line.startsWith(VIOLATION)));
 }
 
 // The run dialog's fields as shown.
@@ -640,8 +683,7 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
     const upload = join(folder, "upload.txt");
     writeFileSync(upload, bytes);
     const downloads = join(folder, "downloads");
-    const page = await browser.newPage();
-    await page.send("Page.enable");
+    const page = await newWatchedPage(browser);
     await page.send("Page.addScriptToEvaluateOnNewDocument", {
       source: "delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
               "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
@@ -680,7 +722,7 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
 async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
     const cache = await caches.open("tavlo-site-v1");
-    return (await cache.keys()).length >= 8;
+    return (await cache.keys()).length >= 9;
   })`, 10000, "the service worker's copy of the site");
   // The copy holds the site's files and nothing else: not a file asked for
   // with a query, nor another page of the same server.
@@ -695,15 +737,15 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
     const cache = await caches.open("tavlo-site-v1");
     const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
     for (const until = Date.now() + 1000; Date.now() < until;) {
-      if ((await kept()).length > 8) {
+      if ((await kept()).length > 9) {
         break;
       }
       await new Promise((r) => setTimeout(r, 20));
     }
     return kept();
   })()`);
-  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/tavlo.css",
-              "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
+  same(kept, ["/", "/fonts/IPA-FONT-LICENSE.txt", "/fonts/ipagp.ttf", "/icon.png", "/index.html", "/start.js",
+              "/tavlo.css", "/tavlo.js", "/tavlo.wasm"], "the offline copy keeps the site's own files only");
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
@@ -724,6 +766,7 @@ try {
   const started = Date.now();
   const page = await openSite(browser, origin);
   check(await title(page) === TITLE, "the page's title is the caption");
+  await thePageCarriesAStrictPolicy(page);
   await bytesSurviveOpenAndSaveAs(page);
   await theLimitAndAFailedSave(page);
   const running = await openSite(browser, origin);
@@ -743,6 +786,7 @@ try {
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
   // Last: it stops the server.
   await itOpensAgainWithoutTheServer(browser, page, server, origin);
+  same(watched.flatMap(violations), [], "the policy refused nothing the site does, in any of its pages");
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
   console.log("FAIL " + (e && e.stack ? e.stack : e));
