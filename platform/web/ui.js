@@ -296,7 +296,7 @@ Module["tavloUi"] = (function () {
     };
     editor.addEventListener("beforeinput", function (event) {
       const type = event.inputType;
-      if (type === "insertCompositionText" || w.composing) {
+      if (type === "insertCompositionText" || w.composing || w.applying) {
         return;
       }
       event.preventDefault();
@@ -415,6 +415,59 @@ Module["tavloUi"] = (function () {
     editor.addEventListener("dragend", function () { w.dragging = false; });
   }
 
+  // Puts `text` in place of the box's [from, to). The browser's own editing
+  // (what a typed key does) changes only the part of the box's text that
+  // changes, where setRangeText gives the box a whole new text, which then
+  // costs a layout of all of it: in Chromium, a key in a long program took
+  // several times as long as in a bare text box. Editing needs the box to
+  // have the focus; without it, or where the browser refuses, setRangeText
+  // does it. The box's own beforeinput handler lets this edit through.
+  function replaceRange(w, text, from, to) {
+    const e = w.editor;
+    // The model hands over whole lines; only what differs in them is
+    // put in, so that a typed key is one character's edit.
+    const old = e.value.substring(from, to);
+    let head = 0;
+    while (head < old.length && head < text.length && old[head] === text[head]) {
+      ++head;
+    }
+    let tail = 0;
+    while (tail < old.length - head && tail < text.length - head &&
+           old[old.length - 1 - tail] === text[text.length - 1 - tail]) {
+      ++tail;
+    }
+    from += head;
+    to -= tail;
+    text = text.substring(head, text.length - tail);
+    if (from === to && text.length === 0) {
+      return;
+    }
+    if (document.activeElement === e && !w.composing) {
+      // One unit taken out beside the caret is what the delete keys do
+      // without a selection; anything else is selected first. Setting the
+      // selection costs as much as the edit itself in a long text.
+      const start = e.selectionStart;
+      const collapsed = start === e.selectionEnd;
+      let command = text.length > 0 ? "insertText" : "delete";
+      if (text.length === 0 && collapsed && to - from === 1 && (start === to || start === from)) {
+        command = start === to ? "delete" : "forwardDelete";
+      } else if (start !== from || e.selectionEnd !== to) {
+        e.setSelectionRange(from, to);
+      }
+      w.applying = true;
+      let done = false;
+      try {
+        done = document.execCommand(command, false, text);
+      } finally {
+        w.applying = false;
+      }
+      if (done) {
+        return;
+      }
+    }
+    e.setRangeText(text, from, to);
+  }
+
   // The model's change put into the box: `text` in place of the box's
   // [from, from + removed), then the model's selection, the caret's line
   // brought into view, and the selection's own copy for the clipboard.
@@ -426,11 +479,14 @@ Module["tavloUi"] = (function () {
       e.value = text;
       e.scrollTop = top;
     } else if (removed > 0 || text.length > 0) {
-      e.setRangeText(text, from, from + removed);
+      replaceRange(w, text, from, from + removed);
     }
     const start = Math.min(anchor, caret);
     const end = Math.max(anchor, caret);
-    e.setSelectionRange(start, end, caret < anchor ? "backward" : "forward");
+    const direction = caret < anchor ? "backward" : "forward";
+    if (e.selectionStart !== start || e.selectionEnd !== end || (start !== end && e.selectionDirection !== direction)) {
+      e.setSelectionRange(start, end, direction);
+    }
     w.lastSelection = [e.selectionStart, e.selectionEnd, e.selectionDirection];
     if (caretLine >= 0) {
       const lh = ui.lineHeight;
@@ -543,18 +599,34 @@ Module["tavloUi"] = (function () {
   // The gutter's rows move with the editor's text, also by the part of a row
   // a scroll leaves over.
   function followScroll(w) {
-    w.rows.style.transform = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+    const shift = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+    if (w.rowsShift !== shift) {
+      w.rowsShift = shift;
+      w.rows.style.transform = shift;
+    }
   }
 
   ui.setTitle = function (title) { document.title = title; };
 
+  // The program places the editor and the gutter again after every edit;
+  // only a change of place touches the page, so that a key costs no more
+  // than what it changes.
   ui.moveMainControl = function (win, which, x, y, width, height) {
     const w = ui.windows.get(win);
-    place(which === 0 ? w.editor : w.gutter, x, y, width, height);
+    const e = which === 0 ? w.editor : w.gutter;
+    const at = [x, y, width, height].join(" ");
+    if (e.placedAt !== at) {
+      e.placedAt = at;
+      place(e, x, y, width, height);
+    }
   };
 
   ui.setGutter = function (win, rows) {
     const w = ui.windows.get(win);
+    if (w.gutterRows === rows) {
+      return;
+    }
+    w.gutterRows = rows;
     const lines = rows.split("\r\n");
     if (lines.length > 0 && lines[lines.length - 1] === "") {
       lines.pop();

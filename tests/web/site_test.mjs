@@ -486,6 +486,56 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
        "Ctrl+Z while composing neither undoes nor moves the commit");
 }
 
+// The text box shows exactly what the model holds after every kind of edit:
+// the box is changed by the browser's own editing, by the part of a line
+// that changed, so a slip there would show text the model does not hold.
+async function theEditorShowsEveryEditExactly(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  const steps = [
+    ["typing over everything", () => page.type("abc\ndef"), "abc\ndef"],
+    ["Backspace", () => page.key("Backspace", "Backspace", 8), "abc\nde"],
+    ["Backspace at a line's start", async () => {
+      await page.key("Home", "Home", 36);
+      await page.key("Backspace", "Backspace", 8);
+    }, "abcde"],
+    ["Delete", () => page.key("Delete", "Delete", 46), "abce"],
+    ["a letter typed where the same letter follows", () => page.type("e"), "abcee"],
+    ["Enter in a line", () => page.type("\n"), "abce\ne"],
+    ["a selection typed over", async () => {
+      await page.key("Home", "Home", 36, 2);
+      await page.key("ArrowRight", "ArrowRight", 39, 8);
+      await page.key("ArrowRight", "ArrowRight", 39, 8);
+      await page.type("c");
+    }, "cce\ne"],
+    ["undo", () => page.key("z", "KeyZ", 90, 2), "abce\ne"],
+    ["redo", () => page.key("y", "KeyY", 89, 2), "cce\ne"],
+    ["Ctrl+Backspace at the end", async () => {
+      await page.key("End", "End", 35, 2);
+      await page.type(" put a");
+      await page.key("Backspace", "Backspace", 8, 2);
+    }, "cce\ne put "],
+    ["Ctrl+Delete at the start", async () => {
+      await page.key("Home", "Home", 36, 2);
+      await page.key("Delete", "Delete", 46, 2);
+    }, "\ne put "],
+  ];
+  const shown = [];
+  for (const [what, act, expected] of steps) {
+    await act();
+    await page.waitFor("document.querySelector('.tavlo-editor').value === " + JSON.stringify(expected), 5000, what)
+      .catch(() => {});
+    shown.push([what, await page.evaluate("document.querySelector('.tavlo-editor').value")]);
+  }
+  same(shown, steps.map(([what, , expected]) => [what, expected]), "the text box shows each edit as the model made it");
+  // What the model saves is what the box shows, breaks as CR LF.
+  await page.evaluate("window.tavloSave = 'shown.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - shown.txt")}`, 5000, "the saved file's caption");
+  same((await readStored(page, "shown.txt")).toString("latin1"), "\r\ne put ", "the model holds what the box shows");
+}
+
 // A selection dragged within the editor moves where it is dropped, as one
 // undo step.
 async function aDragWithinTheEditorMovesTheText(page) {
@@ -778,6 +828,7 @@ try {
   await aFailedStepShowsTheMessage(running);
   await anInputMethodCommitsWholeOrNotAtAll(running);
   await aDragWithinTheEditorMovesTheText(running);
+  await theEditorShowsEveryEditExactly(running);
   await theGutterFollowsEveryScroll(running);
   for (const p of [page, running]) {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
