@@ -474,6 +474,7 @@ Module["tavloUi"] = (function () {
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
+    const scrolledFrom = e.scrollTop;
     if (whole) {
       const top = e.scrollTop;
       e.value = text;
@@ -500,6 +501,7 @@ Module["tavloUi"] = (function () {
     w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
     w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
     followScroll(w);
+    return e.scrollTop !== scrolledFrom ? 1 : 0;
   };
 
   // A short tone where the desktop editor beeps: a key, commit or paste the

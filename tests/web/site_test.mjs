@@ -625,6 +625,47 @@ async function theGutterFollowsEveryScroll(page) {
     }
   }
 
+  // Arrow keys that scroll the editor: every frame drawn shows the gutter
+  // numbering the rows beside it. Each frame's state is read once it is
+  // drawn (a message posted from its animation callback), and left out
+  // where a key arrived between the callback and the message.
+  await page.key("Home", "Home", 36, 2);
+  await page.evaluate(`(function () {
+    const e = document.querySelector(".tavlo-editor");
+    const rows = document.querySelector(".tavlo-gutter-rows");
+    const lh = parseFloat(getComputedStyle(e).lineHeight);
+    window.tavloFrames = {drawn: 0, wrong: [], keys: 0, on: true};
+    document.addEventListener("keydown", function () { ++window.tavloFrames.keys; }, true);
+    requestAnimationFrame(function frame() {
+      const f = window.tavloFrames;
+      const keys = f.keys;
+      const drawn = new MessageChannel();
+      drawn.port1.onmessage = function () {
+        if (f.keys === keys) {
+          ++f.drawn;
+          const shown = [String(Math.floor(e.scrollTop / lh)).padStart(4, "0"), rows.textContent.split("\\n")[0]];
+          if (shown[0] !== shown[1]) {
+            f.wrong.push(shown.join(" beside "));
+          }
+        }
+      };
+      drawn.port2.postMessage(0);
+      if (f.on) {
+        requestAnimationFrame(frame);
+      }
+    });
+  })()`);
+  const viewRows = await page.evaluate("Math.floor(document.querySelector('.tavlo-editor').clientHeight / " +
+                                       "parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight))");
+  for (let i = 0; i < viewRows + 5; ++i) {
+    await page.key("ArrowDown", "ArrowDown", 40);
+    await nextFrame(page);
+    await nextFrame(page);
+  }
+  const frames = await page.evaluate("window.tavloFrames.on = false; window.tavloFrames");
+  same([frames.wrong, frames.drawn > viewRows, await page.evaluate("document.querySelector('.tavlo-editor').scrollTop > 0")],
+       [[], true, true], "while arrow keys scroll the editor, every frame's gutter numbers the rows beside it");
+
   // The listing draws the rows a scroll brings into view.
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
