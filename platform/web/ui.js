@@ -659,6 +659,21 @@ Module["tavloUi"] = (function () {
   }
   let order = 0;
 
+  // While a modal window is shown, everything else on the page is inert:
+  // neither clicks nor the focus reach it, and a screen reader is not shown
+  // it (aria-modal alone leaves the main window in the accessibility tree).
+  // Of dialogs over dialogs only the newest is live.
+  function updateInert() {
+    const top = topModal();
+    for (const w of ui.windows.values()) {
+      const e = w.kind === "main" ? w.root : w.overlay;
+      const inert = top !== null && w !== top && (w.kind === "main" || w.shown);
+      if (e.inert !== inert) {
+        e.inert = inert;
+      }
+    }
+  }
+
   // The client area's top-left corner of a window, in page coordinates.
   function clientOrigin(owner) {
     const w = ui.windows.get(owner);
@@ -835,6 +850,7 @@ Module["tavloUi"] = (function () {
     }
     w.overlay.style.visibility = "visible";
     w.shown = true;
+    updateInert();
     for (const c of w.controls.values()) {
       if (c.kind === KIND_LIST) {
         renderList(c);
@@ -856,6 +872,8 @@ Module["tavloUi"] = (function () {
     }
     ui.windows.delete(win);
     w.overlay.remove();
+    // The window under it comes alive again before it takes the focus back.
+    updateInert();
     const back = w.focusBefore;
     if (back !== null && back !== undefined && back.isConnected) {
       back.focus();

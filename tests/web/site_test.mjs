@@ -103,13 +103,14 @@ async function readStored(page, name) {
   })()`));
 }
 
-// Waits until a file of the page's storage has the size a save gives it.
+// Waits until a file of the page's storage has the size a save gives it;
+// until the save has made it, there is no such file yet.
 async function storedSizeIs(page, name, size, what) {
   await page.waitFor(`(async function () {
     const dir = await navigator.storage.getDirectory();
     const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
     return f.size === ${size};
-  })()`, 5000, what);
+  })().catch(() => false)`, 5000, what);
 }
 
 const title = (page) => page.evaluate("document.title");
@@ -235,7 +236,7 @@ async function theLimitAndAFailedSave(page) {
   await page.evaluate("window.tavloSave = 'class/gone.txt'");
   await page.key("s", "KeyS", 83, ALT);
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")} && ` +
-                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true)",
+                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true, () => false)",
                      5000, "the file in a folder");
   await removeStored(page, "class", {recursive: true});
   await page.click(overwrite[0], overwrite[1]);
@@ -695,6 +696,20 @@ const focused = (page) => page.evaluate(`(function () {
   return e === null ? "" : e.dataset.id !== undefined ? e.dataset.id : e.className;
 })()`);
 
+// What the accessibility tree shows a screen reader: the names of the
+// windows, the menu bar, the editor and the gutter that are not hidden.
+async function exposed(page) {
+  const {nodes} = await page.send("Accessibility.getFullAXTree");
+  const shown = [];
+  for (const n of nodes) {
+    const role = n.role && n.role.value;
+    if (!n.ignored && ["dialog", "menubar", "textbox", "note"].includes(role)) {
+      shown.push(role + " " + ((n.name && n.name.value) || ""));
+    }
+  }
+  return shown.sort();
+}
+
 // The menu bar by keyboard, the focus coming back after a command, the Tab
 // order of both dialogs, Escape in the input dialog, and the smallest size.
 async function theKeyboardReachesEverything(browser, origin) {
@@ -710,9 +725,12 @@ async function theKeyboardReachesEverything(browser, origin) {
     await page.key("Enter", "Enter", 13, 0, "\r");
     await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
   };
+  const mainWindow = ["menubar ", "note 行番号", "textbox プログラム"];
+  same(await exposed(page), mainWindow, "a screen reader is shown the main window");
   // Nothing has the focus but the client area at the start.
   await runFromTheMenuBar();
   same(await focused(page), "1000", "the run dialog's focus starts on the step button");
+  same(await exposed(page), ["dialog プログラム実行"], "with the run dialog open a screen reader is shown it alone");
   const order = [];
   for (let i = 0; i < 3; ++i) {
     await page.key("Tab", "Tab", 9);
@@ -733,6 +751,9 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.key(" ", "Space", 32, 0, " ");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
   same(await focused(page), "1013", "the input dialog's focus starts in its edit box");
+  const inputDialog = await exposed(page);
+  check(inputDialog.length === 2 && inputDialog.every((n) => !n.includes("プログラム実行") && !mainWindow.includes(n)),
+        "with the input dialog over the run dialog a screen reader is shown the input dialog alone: " + inputDialog);
   await page.key("Tab", "Tab", 9);
   same(await focused(page), "1", "Tab goes on to OK");
   await page.key("Escape", "Escape", 27);
@@ -752,6 +773,7 @@ async function theKeyboardReachesEverything(browser, origin) {
        "Enter takes the number typed");
   await page.key("Escape", "Escape", 27);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  same(await exposed(page), mainWindow, "once the dialogs are closed a screen reader is shown the main window again");
   await page.type("!");
   same(await editorValue(), "get a!", "after the command typing goes on in the editor");
   await page.key("Tab", "Tab", 9);
