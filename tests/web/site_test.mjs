@@ -802,29 +802,50 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
               "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
     await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
     await browser.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
-    let downloaded = null;
+    // Each prompt takes the next name; the downloads that ended, by name.
+    const names = [];
+    const prompts = [];
+    const guids = new Map();
+    const ended = new Map();
     browser.on(function (message) {
       if (message.sessionId === page.sessionId && message.method === "Page.fileChooserOpened") {
         page.send("DOM.setFileInputFiles", {files: [upload], backendNodeId: message.params.backendNodeId});
       } else if (message.sessionId === page.sessionId && message.method === "Page.javascriptDialogOpening") {
-        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: "saved.txt"});
-      } else if (message.method === "Browser.downloadProgress" && message.params.state === "completed") {
-        downloaded = true;
+        prompts.push(message.params.message);
+        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: names.shift()});
+      } else if (message.method === "Browser.downloadWillBegin") {
+        guids.set(message.params.guid, message.params.suggestedFilename);
+      } else if (message.method === "Browser.downloadProgress" && message.params.state !== "inProgress") {
+        ended.set(guids.get(message.params.guid), message.params.state);
       }
     });
+    const downloadEnded = async function (name) {
+      for (const until = Date.now() + 5000; !ended.has(name) && Date.now() < until;) {
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      return ended.get(name);
+    };
     await page.open(origin + "/index.html");
     await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
     check(await page.evaluate("typeof window.showOpenFilePicker") === "undefined", "the page has no file pickers");
     await page.key("o", "KeyO", 79, ALT);
     await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - upload.txt")}`, 5000, "the uploaded file");
+    names.push("saved.txt");
     await page.key("s", "KeyS", 83, ALT);
     await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - saved.txt")}`, 5000, "the download's caption");
-    const until = Date.now() + 5000;
-    while (downloaded === null && Date.now() < until) {
-      await new Promise((r) => setTimeout(r, 20));
-    }
+    await downloadEnded("saved.txt");
     same(Array.from(readFileSync(join(downloads, "saved.txt"))), Array.from(bytes),
          "without pickers an uploaded file downloads again byte for byte");
+
+    // A name longer than a download can carry is asked for again; the
+    // longest that is taken downloads under that name.
+    const longest = "a".repeat(234) + ".txt";
+    names.push("b".repeat(241) + ".txt", longest);
+    await page.key("s", "KeyS", 83, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - " + longest)}`, 5000, "the long name's caption");
+    same([prompts.length, prompts[prompts.length - 1].includes("名前が長すぎます"), await downloadEnded(longest),
+          Array.from(readFileSync(join(downloads, longest)))], [3, true, "completed", Array.from(bytes)],
+         "a name of 245 bytes is asked for again, saying why, and one of 238 bytes is downloaded");
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
