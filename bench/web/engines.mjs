@@ -1,44 +1,25 @@
-// The two engines the browser benchmarks run in, behind one small page
-// interface: Chromium over the DevTools protocol (tests/web/browser.mjs) and
-// Firefox over WebDriver BiDi (tests/web/firefox.mjs). Each serves the given
-// folders on a port of localhost.
-import { launch, serve } from "../../tests/web/browser.mjs";
+// The two engines the browser benchmarks run in: Chromium over the DevTools
+// protocol (tests/web/browser.mjs) and Firefox over WebDriver BiDi
+// (tests/web/firefox.mjs), whose pages answer the same calls. Each serves
+// the given folders on a port of localhost.
+import { launch as launchChromium, serve } from "../../tests/web/browser.mjs";
+import { launch as launchFirefox } from "../../tests/web/firefox.mjs";
 
 // The keys the benchmarks press, as the DevTools protocol names them.
 const KEYS = {
-  x: {code: "KeyX", keyCode: 88, text: "x"},
-  o: {code: "KeyO", keyCode: 79, text: "o"},
-  Backspace: {code: "Backspace", keyCode: 8},
-  End: {code: "End", keyCode: 35},
-  Home: {code: "Home", keyCode: 36},
-  ArrowDown: {code: "ArrowDown", keyCode: 40},
-  PageDown: {code: "PageDown", keyCode: 34},
+  x: ["KeyX", 88, "x"],
+  o: ["KeyO", 79, "o"],
+  Backspace: ["Backspace", 8],
+  End: ["End", 35],
 };
 
-async function chromium(roots) {
+export async function openEngine(name, roots) {
   const {server, origin} = await serve(roots);
-  const browser = await launch();
+  const browser = await (name === "firefox" ? launchFirefox() : launchChromium());
   return {
-    name: "Chromium",
+    name: name === "firefox" ? "Firefox" : "Chromium",
     origin: origin,
-    async newPage() {
-      const page = await browser.newPage();
-      return {
-        raw: page,
-        open: (url) => page.open(url),
-        evaluate: (expression) => page.evaluate(expression),
-        waitFor: (expression, ms, what) => page.waitFor(expression, ms, what),
-        async key(name, modifiers = {}) {
-          const k = KEYS[name];
-          const bits = (modifiers.alt ? 1 : 0) | (modifiers.ctrl ? 2 : 0) | (modifiers.shift ? 8 : 0);
-          await page.key(name, k.code, k.keyCode, bits, bits & 3 ? undefined : k.text);
-        },
-        async clickOn(selector) {
-          const [x, y] = await page.centreOf(selector);
-          await page.click(x, y);
-        },
-      };
-    },
+    newPage: () => browser.newPage(),
     async close() {
       await browser.close();
       server.close();
@@ -46,21 +27,29 @@ async function chromium(roots) {
   };
 }
 
-export async function openEngine(name, roots) {
-  if (name === "chromium") {
-    return chromium(roots);
-  }
-  const {firefoxEngine} = await import("../../tests/web/firefox.mjs");
-  return firefoxEngine(roots, KEYS);
+// A key by its name, with Ctrl held if asked.
+export function press(page, name, ctrl = false) {
+  const [code, keyCode, text] = KEYS[name];
+  return page.key(name, code, keyCode, ctrl ? 2 : 0, ctrl ? undefined : text);
 }
 
-// Puts a program into the editor as a paste would, in either engine.
-export function pasteProgram(page, text) {
-  return page.evaluate(`(function () {
-    const e = document.querySelector(".tavlo-editor");
-    e.focus();
-    const data = new DataTransfer();
-    data.setData("text/plain", ${JSON.stringify(text)});
-    e.dispatchEvent(new ClipboardEvent("paste", {clipboardData: data, bubbles: true, cancelable: true}));
-  })()`);
+export async function clickOn(page, selector) {
+  const [x, y] = await page.centreOf(selector);
+  await page.click(x, y);
 }
+
+// Opens a program in the editor as a learner opens a file, in either
+// engine: the file picker answers with a file of the page's storage.
+export async function openProgram(page, text) {
+  await page.evaluate(`(async function () {
+    const dir = await navigator.storage.getDirectory();
+    const w = await (await dir.getFileHandle("program.txt", {create: true})).createWritable();
+    await w.write(${JSON.stringify(text)});
+    await w.close();
+    window.showOpenFilePicker = async () => [await dir.getFileHandle("program.txt")];
+  })()`);
+  await page.key("o", "KeyO", 79, 1);
+  await page.waitFor("document.title.endsWith('program.txt')", 10000, "the program");
+}
+
+export const median = (values) => values.slice().sort((p, q) => p - q)[Math.floor(values.length / 2)];

@@ -8,7 +8,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { openEngine, pasteProgram } from "./engines.mjs";
+import { clickOn, median, openEngine, openProgram, press } from "./engines.mjs";
 
 const [site, keysArg, engineName] = process.argv.slice(2);
 const rounds = Number(keysArg || 40);
@@ -64,18 +64,17 @@ const TIMER = `(function () {
 
 async function measure(page) {
   await page.evaluate(TIMER);
-  await page.clickOn(".tavlo-editor");
-  await page.key("End", {ctrl: true});
+  await clickOn(page, ".tavlo-editor");
+  await press(page, "End", true);
   const times = {x: [], Backspace: []};
   for (let i = 0; i < rounds; ++i) {
     for (const key of ["x", "Backspace"]) {
       const count = await page.evaluate("window.tavloTimes.length");
-      await page.key(key);
+      await press(page, key);
       await page.waitFor("window.tavloTimes.length > " + count, 10000, "the frame after " + key);
       times[key].push(await page.evaluate("window.tavloTimes[window.tavloTimes.length - 1]"));
     }
   }
-  const median = (a) => a.slice().sort((p, q) => p - q)[Math.floor(a.length / 2)];
   return {x: median(times.x), Backspace: median(times.Backspace),
           bytes: await page.evaluate("document.querySelector('.tavlo-editor').value.length")};
 }
@@ -90,9 +89,7 @@ try {
   const page = await engine.newPage();
   await page.open(engine.origin + "/index.html");
   await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
-  await pasteProgram(page, program);
-  await page.waitFor("document.querySelector('.tavlo-editor').value.length === " + program.replaceAll("\r\n", "\n").length,
-                     10000, "the program");
+  await openProgram(page, program);
   const siteTimes = await measure(page);
 
   console.log(engine.name + ": median ms from a key to its frame, " + siteTimes.bytes + " characters after each " +

@@ -10,13 +10,17 @@
 // The file pickers are replaced by files on the page's private storage
 // (navigator.storage.getDirectory()), named by the test before each pick.
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, serve } from "./browser.mjs";
+import { CHROMIUM, launch as launchChromium, serve } from "./browser.mjs";
+import { FIREFOX, launch as launchFirefox } from "./firefox.mjs";
 
-const [site, trace, shots] = process.argv.slice(2);
+// With --firefox first, the same in Firefox over WebDriver BiDi, which can
+// send no input method's composition.
+const firefox = process.argv[2] === "--firefox";
+const [site, trace, shots] = process.argv.slice(firefox ? 3 : 2);
 const TITLE = "Tavlo Type RZ-7";
 const ALT = 1;
 let failures = 0;
@@ -62,8 +66,7 @@ const watched = [];
 
 async function newWatchedPage(browser) {
   const page = await browser.newPage();
-  await page.send("Page.enable");
-  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: WATCH_POLICY});
+  await page.addInitScript(WATCH_POLICY);
   watched.push(page);
   return page;
 }
@@ -74,7 +77,7 @@ function violations(page) {
 
 async function openSite(browser, origin) {
   const page = await newWatchedPage(browser);
-  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
+  await page.addInitScript(PICKERS);
   // Pictures are taken at the size of a small laptop's window.
   if (shots) {
     await page.open(origin + "/index.html", 720, 480);
@@ -147,19 +150,21 @@ async function bytesSurviveOpenAndSaveAs(page) {
   // The editor's own copy keeps every byte: all of it copied and pasted
   // after itself is the file twice.
   await page.key("a", "KeyA", 65, 2);
-  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
-                                             modifiers: 2, commands: ["copy"]});
-  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
-                                             modifiers: 2});
+  await page.copyKey();
   await page.key("End", "End", 35, 2);
-  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
-                                             modifiers: 2, commands: ["paste"]});
-  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
-                                             modifiers: 2});
-  await page.click(overwrite[0], overwrite[1]);
-  const twice = Buffer.concat([edited, edited]);
-  await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
-  same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  const shownBefore = await page.evaluate("document.querySelector('.tavlo-editor').value.length");
+  await page.pasteKey();
+  if (page.engine === "chromium") {
+    await page.click(overwrite[0], overwrite[1]);
+    const twice = Buffer.concat([edited, edited]);
+    await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
+    same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  } else {
+    // Headless Firefox's clipboard keeps plain text alone, so the model's
+    // own copy cannot come back there; the paste is undone all the same.
+    await page.waitFor("document.querySelector('.tavlo-editor').value.length > " + shownBefore, 5000, "the paste");
+    console.log("skip a copy pasted back keeps every byte: headless Firefox's clipboard keeps plain text alone");
+  }
   await page.key("z", "KeyZ", 90, 2);
 
   // Undo takes the edit back, byte for byte: one step for each key.
@@ -226,10 +231,17 @@ async function theLimitAndAFailedSave(page) {
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")}`, 5000, "the saved file");
   await removeStored(page, "gone.txt");
   const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
-  await page.click(overwrite[0], overwrite[1]);
-  await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
-    .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
-  check(true, "Overwrite save makes a deleted current file again");
+  if (page.engine === "chromium") {
+    await page.click(overwrite[0], overwrite[1]);
+    await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
+      .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
+    check(true, "Overwrite save makes a deleted current file again");
+  } else {
+    // Firefox has no file pickers: a handle to a file that is gone exists
+    // there only in this test's stand-ins, and its storage does not make
+    // the file again.
+    console.log("skip Overwrite save makes a deleted current file again: Firefox has no file pickers");
+  }
 
   // Its folder is deleted: the save fails and says which file, the caption
   // staying.
@@ -267,6 +279,8 @@ async function thePageCarriesAStrictPolicy(page) {
   await page.waitForConsole((line) => line.startsWith(VIOLATION + "script-src"), 5000, "the inline script's report");
   check(await page.evaluate("window.tavloInline === undefined"), "the policy refuses an inline script");
   page.console.splice(0, page.console.length, ...page.console.filter((line) => !line.startsWith(VIOLATION)));
+  // Firefox also reports the refusal as an error of the page.
+  page.errors.splice(0, page.errors.length, ...page.errors.filter((e) => !e.includes("Content-Security-Policy")));
 }
 
 // The run dialog's fields as shown.
@@ -551,32 +565,20 @@ async function aDragWithinTheEditorMovesTheText(page) {
   const [left, top] = await page.evaluate(
     "(function () { const r = document.querySelector('.tavlo-editor').getBoundingClientRect(); return [r.left, r.top]; })()");
   const lh = await page.evaluate("parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight)");
-  await page.send("Input.setInterceptDrags", {enabled: true});
-  let drag = null;
-  const caught = function (message) {
-    if (message.sessionId === page.sessionId && message.method === "Input.dragIntercepted") {
-      drag = message.params.data;
-    }
-  };
-  page.onEvent(caught);
-  const from = [left + 10, top + lh / 2];
-  const to = [left + 60, top + lh * 1.5];
-  await page.send("Input.dispatchMouseEvent", {type: "mousePressed", x: from[0], y: from[1], button: "left", clickCount: 1});
-  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: from[0] + 20, y: from[1] + 10, button: "left"});
-  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: to[0], y: to[1], button: "left"});
-  const until = Date.now() + 3000;
-  while (drag === null && Date.now() < until) {
-    await new Promise((r) => setTimeout(r, 10));
-  }
-  check(drag !== null && drag.items.some((i) => i.mimeType === "application/x-tavlo-cp932"),
+  // What the drag carries, as the page is given it once the editor has filled it.
+  await page.evaluate(`document.addEventListener("dragstart", function (e) {
+    window.tavloDragged = Array.from(e.dataTransfer.types);
+  }, {once: true})`);
+  await page.drag([left + 10, top + lh / 2], [left + 60, top + lh * 1.5]);
+  check((await page.evaluate("window.tavloDragged || []")).includes("application/x-tavlo-cp932"),
         "a drag from the editor carries the model's own copy");
-  if (drag !== null) {
-    for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: drag});
-    }
+  if (page.engine === "firefox") {
+    // A drag that WebDriver starts in headless Firefox never drops: the
+    // mouse let go ends nothing. Escape ends the drag.
+    await page.key("Escape", "Escape", 27);
+    console.log("skip a dragged selection moves where it is dropped: headless Firefox's drag never drops");
+    return;
   }
-  await page.send("Input.dispatchMouseEvent", {type: "mouseReleased", x: to[0], y: to[1], button: "left", clickCount: 1});
-  await page.send("Input.setInterceptDrags", {enabled: false});
   await page.waitFor("document.querySelector('.tavlo-editor').value === ' def\\nxyzabc'", 5000, "the moved text");
   await page.key("z", "KeyZ", 90, 2);
   await page.waitFor("document.querySelector('.tavlo-editor').value === 'abc def\\nxyz'", 5000, "the move undone");
@@ -591,7 +593,7 @@ const nextFrame = (page) => page.evaluate("new Promise((r) => requestAnimationFr
 async function scrolledBy(page, selector, x, y, deltaY) {
   const scrollTop = `document.querySelector(${JSON.stringify(selector)}).scrollTop`;
   const before = await page.evaluate(scrollTop);
-  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+  await page.wheel(x, y, deltaY);
   await page.waitFor(`${scrollTop} !== ${before}`, 5000, "a scroll of " + selector);
 }
 
@@ -698,7 +700,19 @@ const focused = (page) => page.evaluate(`(function () {
 
 // What the accessibility tree shows a screen reader: the names of the
 // windows, the menu bar, the editor and the gutter that are not hidden.
+// Firefox's remote protocol has no such tree: there what may be shown is
+// what is neither hidden nor inert.
 async function exposed(page) {
+  if (page.engine !== "chromium") {
+    return page.evaluate(`[...document.querySelectorAll("[role=dialog], [role=alertdialog], [role=menubar], " +
+                                                      "textarea, input[type=text], [role=note]")]
+      .filter((e) => e.closest("[inert]") === null && getComputedStyle(e).visibility === "visible")
+      .map((e) => (e.getAttribute("role") || "textbox").replace("alertdialog", "dialog") + " " +
+                  (e.getAttribute("aria-label") ||
+                   (e.getAttribute("aria-labelledby") ? document.getElementById(e.getAttribute("aria-labelledby")).textContent
+                                                      : "")))
+      .sort()`);
+  }
   const {nodes} = await page.send("Accessibility.getFullAXTree");
   const shown = [];
   for (const n of nodes) {
@@ -761,11 +775,13 @@ async function theKeyboardReachesEverything(browser, origin) {
         await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
         "the input dialog has no close box and Escape leaves it open");
   await page.key("Tab", "Tab", 9);
-  await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
-  await page.key("Enter", "Enter", 13, 0, "\r");
-  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
-        "the Enter that ends a composition in the input dialog is not OK");
-  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  if (page.engine === "chromium") {
+    await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
+    await page.key("Enter", "Enter", 13, 0, "\r");
+    check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
+          "the Enter that ends a composition in the input dialog is not OK");
+    await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  }
   await page.type("7");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
@@ -779,7 +795,7 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.key("Tab", "Tab", 9);
   same(await editorValue(), "get a!\t", "Tab in the editor types a tab");
 
-  await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
+  await page.setViewport(300, 200);
   const size = await page.evaluate(
     "(function () { const r = document.querySelector('.tavlo-main').getBoundingClientRect(); return [r.width, r.height]; })()");
   check(size[0] >= 400 && size[1] >= 300, "the window is never smaller than 400 x 300 (" + size.join(" x ") + ")");
@@ -795,35 +811,44 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
     const bytes = Buffer.from([0x68, 0x61, 0x6c, 0x74, 0x0d, 0x0a, 0x0a, 0x0d, 0x80, 0x82, 0xa0, 0xff]);
     const upload = join(folder, "upload.txt");
     writeFileSync(upload, bytes);
-    const downloads = join(folder, "downloads");
+    const downloads = await browser.downloadFolder();
     const page = await newWatchedPage(browser);
-    await page.send("Page.addScriptToEvaluateOnNewDocument", {
-      source: "delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
-              "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
-    await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
-    await browser.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
-    // Each prompt takes the next name; the downloads that ended, by name.
+    await page.addInitScript("delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
+                             "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;");
+    if (page.engine === "firefox") {
+      // Headless Firefox fires `cancel` at a file input also when the test
+      // has set its files, at times before `change`; since every chooser
+      // here is answered with a file, the page is not told of a cancel.
+      await page.addInitScript(`const add = EventTarget.prototype.addEventListener;
+        EventTarget.prototype.addEventListener = function (type, listener, options) {
+          if (type === "cancel" && this instanceof HTMLInputElement && this.type === "file") {
+            return undefined;
+          }
+          return add.call(this, type, listener, options);
+        };`);
+    }
+    await page.answerFileChoosers([upload]);
+    // Each prompt takes the next name.
     const names = [];
     const prompts = [];
-    const guids = new Map();
-    const ended = new Map();
-    browser.on(function (message) {
-      if (message.sessionId === page.sessionId && message.method === "Page.fileChooserOpened") {
-        page.send("DOM.setFileInputFiles", {files: [upload], backendNodeId: message.params.backendNodeId});
-      } else if (message.sessionId === page.sessionId && message.method === "Page.javascriptDialogOpening") {
-        prompts.push(message.params.message);
-        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: names.shift()});
-      } else if (message.method === "Browser.downloadWillBegin") {
-        guids.set(message.params.guid, message.params.suggestedFilename);
-      } else if (message.method === "Browser.downloadProgress" && message.params.state !== "inProgress") {
-        ended.set(guids.get(message.params.guid), message.params.state);
-      }
+    await page.answerPrompts(function (message) {
+      prompts.push(message);
+      return names.length > 0 ? names.shift() : null;
     });
+    // A download has ended once its file has all the bytes.
     const downloadEnded = async function (name) {
-      for (const until = Date.now() + 5000; !ended.has(name) && Date.now() < until;) {
+      const file = join(downloads, name);
+      for (const until = Date.now() + 5000; Date.now() < until;) {
+        try {
+          if (readFileSync(file).length === bytes.length) {
+            return "completed";
+          }
+        } catch (e) {
+          // Not there yet.
+        }
         await new Promise((r) => setTimeout(r, 20));
       }
-      return ended.get(name);
+      return "not downloaded";
     };
     await page.open(origin + "/index.html");
     await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
@@ -883,7 +908,7 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
-  await page.send("Page.reload", {ignoreCache: false});
+  await page.reload();
   await page.waitFor("window.tavloOldPage === undefined && document.querySelector('.tavlo-editor') !== null && " +
                      "document.fonts.check('12px TavloGothic')", 10000, "the main window without the server");
   const [x, y] = await page.centreOf(".tavlo-editor");
@@ -894,8 +919,15 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   check(true, "without the server the page opens again and runs a program");
 }
 
+// A browser that is not installed is a skip (CTest's SKIP_RETURN_CODE), said
+// plainly, never a wait.
+const executable = firefox ? FIREFOX : CHROMIUM;
+if (!existsSync(executable)) {
+  console.log("SKIP the site test: no browser at " + executable + " (scripts/setup installs it)");
+  process.exit(77);
+}
 const {server, origin} = await serve([site]);
-const browser = await launch();
+const browser = await (firefox ? launchFirefox() : launchChromium());
 try {
   const started = Date.now();
   const page = await openSite(browser, origin);
@@ -910,7 +942,9 @@ try {
     writeFileSync(join(shots, "web-main-window.png"), await running.screenshot());
   }
   await aFailedStepShowsTheMessage(running);
-  await anInputMethodCommitsWholeOrNotAtAll(running);
+  if (!firefox) {
+    await anInputMethodCommitsWholeOrNotAtAll(running);
+  }
   await aDragWithinTheEditorMovesTheText(running);
   await theEditorShowsEveryEditExactly(running);
   await theGutterFollowsEveryScroll(running);
