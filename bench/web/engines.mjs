@@ -19,7 +19,7 @@ export async function openEngine(name, roots) {
   return {
     name: name === "firefox" ? "Firefox" : "Chromium",
     origin: origin,
-    newPage: () => browser.newPage(),
+    newPage: (options) => browser.newPage(options),
     async close() {
       await browser.close();
       server.close();

@@ -92,19 +92,45 @@ Module["tavloUi"] = (function () {
     return Math.ceil(m.fontBoundingBoxAscent / MEASURE_SCALE) + Math.ceil(m.fontBoundingBoxDescent / MEASURE_SCALE);
   };
 
-  ui.start = async function () {
+  // The shipped font loads while the main window is already shown: it is
+  // drawn in the browser's own font at first, and again in the shipped one
+  // once that is in. Waiting for it, as the page did, made the font's
+  // arrival and decoding most of the page's load time. What is measured in
+  // the font (dialogs) waits for it (ui.fontPending, ui.fontReady).
+  let fontLoaded = null;
+  let fontPending = false;
+
+  function setLineHeight() {
+    ui.lineHeight = ui.fontHeight() + 2;
+    document.documentElement.style.setProperty("--tavlo-line", ui.lineHeight + "px");
+  }
+
+  // Rows of the editor are as high as the shipped font makes them, and 15
+  // pixels (the style sheet's) until it is in; then the gutter numbers the
+  // rows again. Measuring the browser's own font for the while would cost
+  // more than the rest of the start.
+  ui.start = function () {
     const face = new FontFace(FONT, "url(" + FONT_URL + ")");
     document.fonts.add(face);
-    try {
-      await face.load();
-    } catch (e) {
+    fontPending = true;
+    fontLoaded = face.load().catch(function (e) {
       // Without the shipped font the page still works, measured and drawn
       // in the browser's own; only the layout may then differ.
       console.error("tavlo: the font " + FONT_URL + " did not load: " + e);
-    }
-    ui.lineHeight = ui.fontHeight() + 2;
-    document.documentElement.style.setProperty("--tavlo-line", ui.lineHeight + "px");
+    }).then(function () {
+      fontPending = false;
+      setLineHeight();
+      ui.windows.forEach(function (w, win) {
+        if (w.kind === "main") {
+          followScroll(w);
+          post({k: EVENT_EDITOR_VIEW, w: win});
+        }
+      });
+    });
   };
+
+  ui.fontPending = function () { return fontPending; };
+  ui.fontReady = function () { return fontLoaded; };
 
   function element(tag, className, parent) {
     const e = document.createElement(tag);
@@ -236,8 +262,9 @@ Module["tavloUi"] = (function () {
     }).observe(client);
     ui.windows.set(win, w);
     // The client area has the focus at the start; the editor gets it when
-    // clicked, or by Tab.
-    client.focus();
+    // clicked, or by Tab. Nothing is to be scrolled to it, so the page is
+    // not laid out for it before its first frame.
+    client.focus({preventScroll: true});
   };
 
   // ---- the editor ------------------------------------------------------

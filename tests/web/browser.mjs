@@ -117,8 +117,11 @@ export async function launch() {
       await send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: folder});
       return folder;
     },
-    async newPage() {
-      const {targetId} = await send("Target.createTarget", {url: "about:blank"});
+    // A page of its own browser context when `fresh`: no cache, storage
+    // or service worker from an earlier page.
+    async newPage({fresh = false} = {}) {
+      const context = fresh ? await send("Target.createBrowserContext") : {};
+      const {targetId} = await send("Target.createTarget", {url: "about:blank", ...context});
       const {sessionId} = await send("Target.attachToTarget", {targetId: targetId, flatten: true});
       return makePage(browser, sessionId);
     },

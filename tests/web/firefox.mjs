@@ -141,8 +141,11 @@ export async function launch() {
     on: function (listener) { listeners.push(listener); },
     stderr: function () { return stderr; },
     async downloadFolder() { return downloads; },
-    async newPage() {
-      const {context} = await send("browsingContext.create", {type: "tab"});
+    // A page of its own user context when `fresh`: no cache, storage or
+    // service worker from an earlier page.
+    async newPage({fresh = false} = {}) {
+      const user = fresh ? {userContext: (await send("browser.createUserContext")).userContext} : {};
+      const {context} = await send("browsingContext.create", {type: "tab", ...user});
       return makePage(browser, context);
     },
     async close() {
