@@ -43,47 +43,57 @@ const WATCH = `(function () {
 const ARRIVED = `Object.fromEntries(performance.getEntriesByType("resource")
   .map((r) => [r.name.replace(/^.*\\//, ""), r.responseEnd]))`;
 
-async function load(engine, path, warm) {
-  const times = [];
-  const parts = [];
-  let page = await engine.newPage({fresh: true});
-  await page.addInitScript(WATCH);
-  for (let i = 0; i < loads; ++i) {
-    if (!warm && i > 0) {
-      page = await engine.newPage({fresh: true});
-      await page.addInitScript(WATCH);
-    }
-    if (i === 0 || !warm) {
-      await page.open(engine.origin + path);
-    }
+// One load of `path`: in a fresh browser context when cold; when warm, a
+// reload of `state.page`, which was opened once and (the site) has its
+// service worker.
+async function loadOnce(engine, path, warm, state) {
+  if (!warm || state.page === undefined) {
+    state.page = await engine.newPage({fresh: true});
+    await state.page.addInitScript(WATCH);
+    await state.page.open(engine.origin + path);
     if (warm) {
-      if (i === 0) {
-        await page.waitFor("window.tavloShownAt !== undefined", 20000, "the page");
-        if (path === "/index.html") {
-          await page.waitFor("navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller !== null " +
-                             "|| caches.keys().then((k) => k.length > 0))", 20000, "the service worker");
-        }
+      await state.page.waitFor("window.tavloShownAt !== undefined", 20000, "the page");
+      if (path === "/index.html") {
+        await state.page.waitFor("navigator.serviceWorker.ready.then(() => true)", 20000, "the service worker");
       }
-      await page.reload();
     }
-    await page.waitFor("window.tavloShownAt !== undefined", 20000, "the page drawn");
-    times.push(await page.evaluate("window.tavloShownAt"));
-    parts.push(await page.evaluate(ARRIVED));
   }
-  const part = (name) => median(parts.map((p) => p[name]).filter((t) => t !== undefined));
-  return {shown: median(times), js: part("tavlo.js"), wasm: part("tavlo.wasm"), font: part("ipagp.ttf")};
+  if (warm) {
+    // The page before the reload answers until the new one is there.
+    await state.page.bringToFront();
+    await state.page.evaluate("window.tavloOldPage = true");
+    await state.page.reload();
+  }
+  await state.page.waitFor("window.tavloOldPage === undefined && window.tavloShownAt !== undefined", 20000,
+                           "the page drawn");
+  return {shown: await state.page.evaluate("window.tavloShownAt"), parts: await state.page.evaluate(ARRIVED)};
+}
+
+// The site's and the bare page's loads taken in turns, so that a machine
+// busy with something else slows both alike.
+async function compare(engine, warm) {
+  const site = [];
+  const reference = [];
+  const siteState = {};
+  const referenceState = {};
+  for (let i = 0; i < loads; ++i) {
+    reference.push(await loadOnce(engine, "/bare.html", warm, referenceState));
+    site.push(await loadOnce(engine, "/index.html", warm, siteState));
+  }
+  const part = (name) => median(site.map((l) => l.parts[name]).filter((t) => t !== undefined));
+  return {site: median(site.map((l) => l.shown)), reference: median(reference.map((l) => l.shown)),
+          js: part("tavlo.js"), wasm: part("tavlo.wasm"), font: part("ipagp.ttf")};
 }
 
 const engine = await openEngine(engineName || "chromium", [site, bare]);
 try {
   const f = (t) => (t === undefined || Number.isNaN(t) ? "-" : t.toFixed(0));
   for (const warm of [false, true]) {
-    const reference = await load(engine, "/bare.html", warm);
-    const tavlo = await load(engine, "/index.html", warm);
+    const r = await compare(engine, warm);
     console.log(engine.name + (warm ? " warm" : " cold") + ": median ms from navigation to the frame with the menu bar " +
-                "and the editor: site " + f(tavlo.shown) + ", bare page " + f(reference.shown) + ", ratio " +
-                (tavlo.shown / reference.shown).toFixed(2) + " (site: tavlo.js in at " + f(tavlo.js) + ", tavlo.wasm " +
-                f(tavlo.wasm) + ", the font " + f(tavlo.font) + ")");
+                "and the editor: site " + f(r.site) + ", bare page " + f(r.reference) + ", ratio " +
+                (r.site / r.reference).toFixed(2) + " (site: tavlo.js in at " + f(r.js) + ", tavlo.wasm " + f(r.wasm) +
+                ", the font " + f(r.font) + ")");
   }
 } finally {
   await engine.close();

@@ -200,6 +200,10 @@ function makePage(browser, sessionId) {
     async reload() {
       await page.send("Page.reload", {ignoreCache: false});
     },
+    // Makes the page the browser's shown tab: a hidden one draws rarely.
+    async bringToFront() {
+      await page.send("Page.bringToFront");
+    },
     async setViewport(width, height) {
       await page.send("Emulation.setDeviceMetricsOverride", {width: width, height: height, deviceScaleFactor: 1,
                                                              mobile: false});

@@ -221,6 +221,10 @@ function makePage(browser, context) {
     async reload() {
       await browser.send("browsingContext.reload", {context: context, wait: "none"});
     },
+    // Makes the page the browser's shown tab: a hidden one draws rarely.
+    async bringToFront() {
+      await browser.send("browsingContext.activate", {context: context});
+    },
     async setViewport(width, height) {
       await browser.send("browsingContext.setViewport", {context: context, viewport: {width: width, height: height}});
     },
