@@ -5,15 +5,10 @@
 "use strict";
 
 const CACHE = "tavlo-site-v1";
+// The list is made from the site's list in web/CMakeLists.txt when the site
+// is built.
 const FILES = [
-  "./",
-  "index.html",
-  "tavlo.css",
-  "tavlo.js",
-  "tavlo.wasm",
-  "icon.png",
-  "fonts/ipagp.ttf",
-  "fonts/IPA-FONT-LICENSE.txt",
+@TAVLO_SITE_OFFLINE_FILES@
   // The guide's files, filled in by the build (fill_service_worker.py).
   // @TAVLO_GUIDE_FILES@
 ];

@@ -8,7 +8,9 @@
 // Each call hands its texts over as pointers into the module's memory with
 // their lengths, since a string_view has no terminator.
 
-EM_ASYNC_JS(void, tavlo_dom_start, (), { await Module.tavloUi.start(); });
+EM_JS(void, tavlo_dom_start, (), { Module.tavloUi.start(); });
+EM_JS(int, tavlo_dom_font_pending, (), { return Module.tavloUi.fontPending() ? 1 : 0; });
+EM_ASYNC_JS(void, tavlo_dom_await_font, (), { await Module.tavloUi.fontReady(); });
 EM_JS(int, tavlo_dom_text_width, (const char* text, int size), {
     return Module.tavloUi.textWidth(UTF8ToString(text, size));
 });
@@ -107,13 +109,31 @@ namespace {
 int sizeOf(std::string_view text) { return static_cast<int>(text.size()); }
 int sizeOf(std::u16string_view text) { return static_cast<int>(text.size()); }
 
+// Measures are taken in the shipped font, which a measure waits for while
+// it is still loading; the main window is shown before it is in. A program
+// that never started loading it measures in the browser's own font.
+void awaitFont()
+{
+    if (tavlo_dom_font_pending() != 0) {
+        tavlo_dom_await_font();
+    }
+}
+
 }  // namespace
 
 void start() { tavlo_dom_start(); }
 
-int textWidth(std::string_view text) { return tavlo_dom_text_width(text.data(), sizeOf(text)); }
+int textWidth(std::string_view text)
+{
+    awaitFont();
+    return tavlo_dom_text_width(text.data(), sizeOf(text));
+}
 
-int fontHeight() { return tavlo_dom_font_height(); }
+int fontHeight()
+{
+    awaitFont();
+    return tavlo_dom_font_height();
+}
 
 void createMain(int window, std::string_view title, std::string_view commands, std::string_view editorName,
                 std::string_view gutterName, int minWidth, int minHeight)

@@ -7,7 +7,8 @@
 
 namespace tavlo::platform::web::dom {
 
-// Loads the shipped font and measures with it; suspends until it is ready.
+// Starts loading the shipped font, which the editor is drawn in once it is
+// in; a measure in it suspends until then.
 void start();
 int textWidth(std::string_view text);
 int fontHeight();

@@ -17,7 +17,7 @@
 // Returns the chosen file's path and name, or nothing when the user cancels:
 // the path's length in UTF-8 bytes, a line break, then the path and the name
 // back to back, since a file's name may hold a line break of its own.
-EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* filter), {
+EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* filter, int downloadNameBytes), {
     const ui = Module.tavloUi;
     if (Module.tavloFiles === undefined) {
         Module.tavloFiles = new Map();
@@ -52,9 +52,20 @@ EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* 
             const chosen = await window.showOpenFilePicker({id : "tavlo-programs", multiple : false});
             entry = {handle : chosen[0]};
         } else if (save !== 0) {
-            const given = window.prompt(UTF8ToString(title) + "\n(このブラウザーではダウンロードとして保存します)", "program.txt");
-            if (given === null || given === "") {
-                return 0;
+            // A name longer than a download can carry is asked for again,
+            // saying why: the browser would drop such a download silently.
+            let given = "program.txt";
+            let why = "";
+            for (;;) {
+                given = window.prompt(UTF8ToString(title) + "\n(このブラウザーではダウンロードとして保存します)" + why, given);
+                if (given === null || given === "") {
+                    return 0;
+                }
+                if (lengthBytesUTF8(given) <= downloadNameBytes) {
+                    break;
+                }
+                why = "\n名前が長すぎます。半角で " + downloadNameBytes + " 文字、全角で " + Math.floor(downloadNameBytes / 3) +
+                      " 文字までにしてください。";
             }
             entry = {download : given};
         } else {
@@ -83,12 +94,20 @@ EM_ASYNC_JS(char*, tavlo_choose_file, (int save, const char* title, const char* 
 namespace tavlo::platform {
 namespace {
 
+// The longest name a download can be saved under: a file name holds at most
+// 255 bytes on the systems browsers run on (UTF-8 on Linux and ChromeOS),
+// and while a download runs, or where a file of its name exists, the
+// browser adds to the name (Chromium's ".crdownload", then " (100)").
+constexpr int kFileNameBytes = 255;
+constexpr int kDownloadSuffixBytes = static_cast<int>(sizeof(".crdownload") - 1 + sizeof(" (100)") - 1);
+constexpr int kDownloadNameBytes = kFileNameBytes - kDownloadSuffixBytes;
+
 std::optional<FileChoice> choose(bool save, const FileDialogTexts& texts)
 {
     const std::string title(texts.title);
     const std::string filter(texts.filterName);
-    const std::unique_ptr<char, decltype(&std::free)> chosen(tavlo_choose_file(save ? 1 : 0, title.c_str(), filter.c_str()),
-                                                             &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> chosen(
+        tavlo_choose_file(save ? 1 : 0, title.c_str(), filter.c_str(), kDownloadNameBytes), &std::free);
     if (!chosen) {
         return std::nullopt;
     }

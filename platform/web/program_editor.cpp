@@ -8,7 +8,8 @@ EM_JS(void, tavlo_editor_set_text, (int window, const char16_t* text, int units)
     Module.tavloUi.setEditorText(window, UTF16ToString(text, units * 2));
 });
 EM_JS(void, tavlo_editor_beep, (), { Module.tavloUi.beep(); });
-EM_JS(void, tavlo_editor_show_edit,
+// Returns 1 when bringing the caret into view scrolled the box.
+EM_JS(int, tavlo_editor_show_edit,
       (int window, int whole, int from, int removed, const char16_t* text, int units, int anchor, int caret,
        int caretLine, const char16_t* clipText, int clipUnits, const char* clipBytes, int clipSize),
       {
@@ -16,7 +17,7 @@ EM_JS(void, tavlo_editor_show_edit,
           for (let i = 0; i < clipSize; ++i) {
               bytes += String.fromCharCode(HEAPU8[clipBytes + i]);
           }
-          Module.tavloUi.showEdit(window, whole !== 0, from, removed, UTF16ToString(text, units * 2), anchor, caret,
+          return Module.tavloUi.showEdit(window, whole !== 0, from, removed, UTF16ToString(text, units * 2), anchor, caret,
                                   caretLine, UTF16ToString(clipText, clipUnits * 2), bytes);
       });
 
@@ -136,14 +137,17 @@ bool ProgramEditor::handleEdit(const Event& event)
     const EditOutcome outcome = apply(event);
     // A composition was shown by the browser itself, so the box no longer
     // holds the model's text: it gets all of it back, committed or not.
-    show(static_cast<Edit>(event.id) == Edit::Commit);
+    const bool scrolled = show(static_cast<Edit>(event.id) == Edit::Commit);
     if (wantsBeep(outcome)) {
         tavlo_editor_beep();
     }
-    return changedText(outcome);
+    // A scroll that brought the caret into view is reported now, so that the
+    // gutter is renumbered before the page is drawn with the box scrolled;
+    // the browser's scroll event comes only a frame or more later.
+    return changedText(outcome) || scrolled;
 }
 
-void ProgramEditor::show(bool whole)
+bool ProgramEditor::show(bool whole)
 {
     const std::optional<ShownChange> change = model_.takeShownChange();
     std::u16string text;
@@ -157,10 +161,10 @@ void ProgramEditor::show(bool whole)
         removed = units(change->removedLength);
     }
     const EditorClip clip = model_.copy();
-    tavlo_editor_show_edit(window_, whole ? 1 : 0, from, removed, text.data(), units(text.size()),
+    return tavlo_editor_show_edit(window_, whole ? 1 : 0, from, removed, text.data(), units(text.size()),
                            units(model_.anchorOffset()), units(model_.caretOffset()),
                            units(model_.selection().caret.line), clip.text.data(), units(clip.text.size()),
-                           clip.bytes.data(), units(clip.bytes.size()));
+                           clip.bytes.data(), units(clip.bytes.size())) != 0;
 }
 
 }  // namespace tavlo::platform::web

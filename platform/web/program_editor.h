@@ -30,7 +30,8 @@ public:
 
 private:
     EditOutcome apply(const Event& event);
-    void show(bool whole);
+    // Puts the model's change into the box; true when that scrolled it.
+    bool show(bool whole);
 
     int window_;
     EditorModel model_;

@@ -97,19 +97,45 @@ Module["tavloUi"] = (function () {
     return Math.ceil(m.fontBoundingBoxAscent / MEASURE_SCALE) + Math.ceil(m.fontBoundingBoxDescent / MEASURE_SCALE);
   };
 
-  ui.start = async function () {
+  // The shipped font loads while the main window is already shown: it is
+  // drawn in the browser's own font at first, and again in the shipped one
+  // once that is in. Waiting for it, as the page did, made the font's
+  // arrival and decoding most of the page's load time. What is measured in
+  // the font (dialogs) waits for it (ui.fontPending, ui.fontReady).
+  let fontLoaded = null;
+  let fontPending = false;
+
+  function setLineHeight() {
+    ui.lineHeight = ui.fontHeight() + 2;
+    document.documentElement.style.setProperty("--tavlo-line", ui.lineHeight + "px");
+  }
+
+  // Rows of the editor are as high as the shipped font makes them, and 15
+  // pixels (the style sheet's) until it is in; then the gutter numbers the
+  // rows again. Measuring the browser's own font for the while would cost
+  // more than the rest of the start.
+  ui.start = function () {
     const face = new FontFace(FONT, "url(" + FONT_URL + ")");
     document.fonts.add(face);
-    try {
-      await face.load();
-    } catch (e) {
+    fontPending = true;
+    fontLoaded = face.load().catch(function (e) {
       // Without the shipped font the page still works, measured and drawn
       // in the browser's own; only the layout may then differ.
       console.error("tavlo: the font " + FONT_URL + " did not load: " + e);
-    }
-    ui.lineHeight = ui.fontHeight() + 2;
-    document.documentElement.style.setProperty("--tavlo-line", ui.lineHeight + "px");
+    }).then(function () {
+      fontPending = false;
+      setLineHeight();
+      ui.windows.forEach(function (w, win) {
+        if (w.kind === "main") {
+          followScroll(w);
+          post({k: EVENT_EDITOR_VIEW, w: win});
+        }
+      });
+    });
   };
+
+  ui.fontPending = function () { return fontPending; };
+  ui.fontReady = function () { return fontLoaded; };
 
   function element(tag, className, parent) {
     const e = document.createElement(tag);
@@ -256,8 +282,9 @@ Module["tavloUi"] = (function () {
     }).observe(client);
     ui.windows.set(win, w);
     // The client area has the focus at the start; the editor gets it when
-    // clicked, or by Tab.
-    client.focus();
+    // clicked, or by Tab. Nothing is to be scrolled to it, so the page is
+    // not laid out for it before its first frame.
+    client.focus({preventScroll: true});
   };
 
   // ---- the editor ------------------------------------------------------
@@ -316,7 +343,7 @@ Module["tavloUi"] = (function () {
     };
     editor.addEventListener("beforeinput", function (event) {
       const type = event.inputType;
-      if (type === "insertCompositionText" || w.composing) {
+      if (type === "insertCompositionText" || w.composing || w.applying) {
         return;
       }
       event.preventDefault();
@@ -435,22 +462,79 @@ Module["tavloUi"] = (function () {
     editor.addEventListener("dragend", function () { w.dragging = false; });
   }
 
+  // Puts `text` in place of the box's [from, to). The browser's own editing
+  // (what a typed key does) changes only the part of the box's text that
+  // changes, where setRangeText gives the box a whole new text, which then
+  // costs a layout of all of it: in Chromium, a key in a long program took
+  // several times as long as in a bare text box. Editing needs the box to
+  // have the focus; without it, or where the browser refuses, setRangeText
+  // does it. The box's own beforeinput handler lets this edit through.
+  function replaceRange(w, text, from, to) {
+    const e = w.editor;
+    // The model hands over whole lines; only what differs in them is
+    // put in, so that a typed key is one character's edit.
+    const old = e.value.substring(from, to);
+    let head = 0;
+    while (head < old.length && head < text.length && old[head] === text[head]) {
+      ++head;
+    }
+    let tail = 0;
+    while (tail < old.length - head && tail < text.length - head &&
+           old[old.length - 1 - tail] === text[text.length - 1 - tail]) {
+      ++tail;
+    }
+    from += head;
+    to -= tail;
+    text = text.substring(head, text.length - tail);
+    if (from === to && text.length === 0) {
+      return;
+    }
+    if (document.activeElement === e && !w.composing) {
+      // One unit taken out beside the caret is what the delete keys do
+      // without a selection; anything else is selected first. Setting the
+      // selection costs as much as the edit itself in a long text.
+      const start = e.selectionStart;
+      const collapsed = start === e.selectionEnd;
+      let command = text.length > 0 ? "insertText" : "delete";
+      if (text.length === 0 && collapsed && to - from === 1 && (start === to || start === from)) {
+        command = start === to ? "delete" : "forwardDelete";
+      } else if (start !== from || e.selectionEnd !== to) {
+        e.setSelectionRange(from, to);
+      }
+      w.applying = true;
+      let done = false;
+      try {
+        done = document.execCommand(command, false, text);
+      } finally {
+        w.applying = false;
+      }
+      if (done) {
+        return;
+      }
+    }
+    e.setRangeText(text, from, to);
+  }
+
   // The model's change put into the box: `text` in place of the box's
   // [from, from + removed), then the model's selection, the caret's line
   // brought into view, and the selection's own copy for the clipboard.
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
+    const scrolledFrom = e.scrollTop;
     if (whole) {
       const top = e.scrollTop;
       e.value = text;
       e.scrollTop = top;
     } else if (removed > 0 || text.length > 0) {
-      e.setRangeText(text, from, from + removed);
+      replaceRange(w, text, from, from + removed);
     }
     const start = Math.min(anchor, caret);
     const end = Math.max(anchor, caret);
-    e.setSelectionRange(start, end, caret < anchor ? "backward" : "forward");
+    const direction = caret < anchor ? "backward" : "forward";
+    if (e.selectionStart !== start || e.selectionEnd !== end || (start !== end && e.selectionDirection !== direction)) {
+      e.setSelectionRange(start, end, direction);
+    }
     w.lastSelection = [e.selectionStart, e.selectionEnd, e.selectionDirection];
     if (caretLine >= 0) {
       const lh = ui.lineHeight;
@@ -464,6 +548,7 @@ Module["tavloUi"] = (function () {
     w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
     w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
     followScroll(w);
+    return e.scrollTop !== scrolledFrom ? 1 : 0;
   };
 
   // A short tone where the desktop editor beeps: a key, commit or paste the
@@ -563,7 +648,11 @@ Module["tavloUi"] = (function () {
   // The gutter's rows move with the editor's text, also by the part of a row
   // a scroll leaves over.
   function followScroll(w) {
-    w.rows.style.transform = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+    const shift = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+    if (w.rowsShift !== shift) {
+      w.rowsShift = shift;
+      w.rows.style.transform = shift;
+    }
   }
 
   ui.setTitle = function (title) { document.title = title; };
@@ -578,13 +667,25 @@ Module["tavloUi"] = (function () {
     return true;
   };
 
+  // The program places the editor and the gutter again after every edit;
+  // only a change of place touches the page, so that a key costs no more
+  // than what it changes.
   ui.moveMainControl = function (win, which, x, y, width, height) {
     const w = ui.windows.get(win);
-    place(which === 0 ? w.editor : w.gutter, x, y, width, height);
+    const e = which === 0 ? w.editor : w.gutter;
+    const at = [x, y, width, height].join(" ");
+    if (e.placedAt !== at) {
+      e.placedAt = at;
+      place(e, x, y, width, height);
+    }
   };
 
   ui.setGutter = function (win, rows) {
     const w = ui.windows.get(win);
+    if (w.gutterRows === rows) {
+      return;
+    }
+    w.gutterRows = rows;
     const lines = rows.split("\r\n");
     if (lines.length > 0 && lines[lines.length - 1] === "") {
       lines.pop();
@@ -614,6 +715,21 @@ Module["tavloUi"] = (function () {
     return top;
   }
   let order = 0;
+
+  // While a modal window is shown, everything else on the page is inert:
+  // neither clicks nor the focus reach it, and a screen reader is not shown
+  // it (aria-modal alone leaves the main window in the accessibility tree).
+  // Of dialogs over dialogs only the newest is live.
+  function updateInert() {
+    const top = topModal();
+    for (const w of ui.windows.values()) {
+      const e = w.kind === "main" ? w.root : w.overlay;
+      const inert = top !== null && w !== top && (w.kind === "main" || w.shown);
+      if (e.inert !== inert) {
+        e.inert = inert;
+      }
+    }
+  }
 
   // The client area's top-left corner of a window, in page coordinates.
   function clientOrigin(owner) {
@@ -800,6 +916,7 @@ Module["tavloUi"] = (function () {
     }
     w.overlay.style.visibility = "visible";
     w.shown = true;
+    updateInert();
     for (const c of w.controls.values()) {
       if (c.kind === KIND_LIST) {
         renderList(c);
@@ -821,6 +938,8 @@ Module["tavloUi"] = (function () {
     }
     ui.windows.delete(win);
     w.overlay.remove();
+    // The window under it comes alive again before it takes the focus back.
+    updateInert();
     const back = w.focusBefore;
     if (back !== null && back !== undefined && back.isConnected) {
       back.focus();

@@ -50,6 +50,8 @@ export function serve(roots) {
   });
 }
 
+export const CHROMIUM = process.env.TAVLO_CHROMIUM || "/usr/bin/chromium";
+
 export async function launch() {
   const profile = mkdtempSync(join(tmpdir(), "tavlo-chromium-"));
   const args = [
@@ -61,7 +63,7 @@ export async function launch() {
   if (process.getuid?.() === 0) {
     args.push("--no-sandbox");
   }
-  const executable = process.env.TAVLO_CHROMIUM || "/usr/bin/chromium";
+  const executable = CHROMIUM;
   const child = spawn(executable, [...args, "about:blank"], {stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"]});
   let stderr = "";
   child.stderr.on("data", function (d) { stderr += d; });
@@ -105,11 +107,21 @@ export async function launch() {
     });
   }
   const browser = {
+    engine: "chromium",
     send: send,
     on: function (listener) { listeners.push(listener); },
     stderr: function () { return stderr; },
-    async newPage() {
-      const {targetId} = await send("Target.createTarget", {url: "about:blank"});
+    // Where downloads land from now on: a folder of the profile's.
+    async downloadFolder() {
+      const folder = join(profile, "downloads");
+      await send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: folder});
+      return folder;
+    },
+    // A page of its own browser context when `fresh`: no cache, storage
+    // or service worker from an earlier page.
+    async newPage({fresh = false} = {}) {
+      const context = fresh ? await send("Target.createBrowserContext") : {};
+      const {targetId} = await send("Target.createTarget", {url: "about:blank", ...context});
       const {sessionId} = await send("Target.attachToTarget", {targetId: targetId, flatten: true});
       return makePage(browser, sessionId);
     },
@@ -153,19 +165,59 @@ function makePage(browser, sessionId) {
       errors.push((d.exception && d.exception.description) || d.text);
     }
   });
+  let promptAnswer = null;
+  let fileAnswer = null;
+  browser.on(function (message) {
+    if (message.sessionId !== sessionId) {
+      return;
+    }
+    if (message.method === "Page.javascriptDialogOpening" && promptAnswer !== null) {
+      const answer = promptAnswer(message.params.message);
+      page.send("Page.handleJavaScriptDialog", answer === null ? {accept: false} : {accept: true, promptText: answer});
+    } else if (message.method === "Page.fileChooserOpened" && fileAnswer !== null) {
+      page.send("DOM.setFileInputFiles", {files: fileAnswer, backendNodeId: message.params.backendNodeId});
+    }
+  });
   const page = {
+    engine: "chromium",
     sessionId: sessionId,
     console: consoleLines,
     errors: errors,
     send: function (method, params) { return browser.send(method, params, sessionId); },
     // Hears every protocol event, the page's own among them.
     onEvent: function (listener) { browser.on(listener); },
+    // A script that runs in every document the page loads, before the page's own.
+    async addInitScript(source) {
+      await page.send("Page.enable");
+      await page.send("Page.addScriptToEvaluateOnNewDocument", {source: source});
+    },
     async open(url, width = 1024, height = 768) {
       await page.send("Page.enable");
       await page.send("Runtime.enable");
+      await page.setViewport(width, height);
+      await page.send("Page.navigate", {url: url});
+    },
+    async reload() {
+      await page.send("Page.reload", {ignoreCache: false});
+    },
+    // Makes the page the browser's shown tab: a hidden one draws rarely.
+    async bringToFront() {
+      await page.send("Page.bringToFront");
+    },
+    async setViewport(width, height) {
       await page.send("Emulation.setDeviceMetricsOverride", {width: width, height: height, deviceScaleFactor: 1,
                                                              mobile: false});
-      await page.send("Page.navigate", {url: url});
+    },
+    // Every file chooser the page opens is answered with these files.
+    async answerFileChoosers(files) {
+      fileAnswer = files;
+      await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
+    },
+    // Every prompt is answered with what `answer(message)` returns; null
+    // cancels it.
+    async answerPrompts(answer) {
+      promptAnswer = answer;
+      await page.send("Page.enable");
     },
     async evaluate(expression) {
       const result = await page.send("Runtime.evaluate", {expression: expression, awaitPromise: true,
@@ -233,6 +285,45 @@ function makePage(browser, sessionId) {
           await page.send("Input.insertText", {text: ch});
         }
       }
+    },
+    // Ctrl+C and Ctrl+V as the keyboard gives them, with the editing
+    // command the browser's key bindings attach to them.
+    async copyKey() { await page.commandKey("c", "KeyC", 67, "copy"); },
+    async pasteKey() { await page.commandKey("v", "KeyV", 86, "paste"); },
+    async commandKey(key, code, keyCode, command) {
+      const base = {key: key, code: code, windowsVirtualKeyCode: keyCode, modifiers: 2};
+      await page.send("Input.dispatchKeyEvent", {...base, type: "rawKeyDown", commands: [command]});
+      await page.send("Input.dispatchKeyEvent", {...base, type: "keyUp"});
+    },
+    // A drag with the left button from one point to another; the browser's
+    // drag is caught on its way and dropped where the mouse is let go (a
+    // headless browser has no drag of its own).
+    async drag(from, to) {
+      await page.send("Input.setInterceptDrags", {enabled: true});
+      let data = null;
+      browser.on(function (message) {
+        if (message.sessionId === sessionId && message.method === "Input.dragIntercepted") {
+          data = message.params.data;
+        }
+      });
+      const mouse = (type, at) => page.send("Input.dispatchMouseEvent", {type: type, x: at[0], y: at[1], button: "left",
+                                                                          clickCount: 1});
+      await mouse("mousePressed", from);
+      await mouse("mouseMoved", [from[0] + 20, from[1] + 10]);
+      await mouse("mouseMoved", to);
+      for (const until = Date.now() + 5000; data === null && Date.now() < until;) {
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      if (data !== null) {
+        for (const type of ["dragEnter", "dragOver", "drop"]) {
+          await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: data});
+        }
+      }
+      await mouse("mouseReleased", to);
+      await page.send("Input.setInterceptDrags", {enabled: false});
+    },
+    async wheel(x, y, deltaY) {
+      await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
     },
     async click(x, y) {
       for (const type of ["mousePressed", "mouseReleased"]) {

@@ -10,13 +10,17 @@
 // The file pickers are replaced by files on the page's private storage
 // (navigator.storage.getDirectory()), named by the test before each pick.
 import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, existsSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { launch, serve } from "./browser.mjs";
+import { CHROMIUM, launch as launchChromium, serve } from "./browser.mjs";
+import { FIREFOX, launch as launchFirefox } from "./firefox.mjs";
 
-const [site, trace, shots] = process.argv.slice(2);
+// With --firefox first, the same in Firefox over WebDriver BiDi, which can
+// send no input method's composition.
+const firefox = process.argv[2] === "--firefox";
+const [site, trace, shots] = process.argv.slice(firefox ? 3 : 2);
 const TITLE = "Tavlo Type RZ-7";
 const ALT = 1;
 const CTRL = 2;
@@ -50,10 +54,31 @@ const PICKERS = `
     window.showSaveFilePicker = async function () { return file(window.tavloSave, true); };
   })();`;
 
-async function openSite(browser, origin) {
+// The page runs under its own strict policy; whatever the policy refuses is
+// reported to the console, where the test looks for it at the end, also
+// across reloads.
+const VIOLATION = "tavlo-test: the policy refused ";
+const WATCH_POLICY = `
+  document.addEventListener("securitypolicyviolation", function (e) {
+    console.log(${JSON.stringify(VIOLATION)} + e.violatedDirective + " " + e.blockedURI + " " + e.sourceFile + ":" +
+                e.lineNumber);
+  });`;
+const watched = [];
+
+async function newWatchedPage(browser) {
   const page = await browser.newPage();
-  await page.send("Page.enable");
-  await page.send("Page.addScriptToEvaluateOnNewDocument", {source: PICKERS});
+  await page.addInitScript(WATCH_POLICY);
+  watched.push(page);
+  return page;
+}
+
+function violations(page) {
+  return page.console.filter((line) => line.startsWith(VIOLATION));
+}
+
+async function openSite(browser, origin) {
+  const page = await newWatchedPage(browser);
+  await page.addInitScript(PICKERS);
   // Pictures are taken at the size of a small laptop's window.
   if (shots) {
     await page.open(origin + "/index.html", 720, 480);
@@ -82,13 +107,14 @@ async function readStored(page, name) {
   })()`));
 }
 
-// Waits until a file of the page's storage has the size a save gives it.
+// Waits until a file of the page's storage has the size a save gives it;
+// until the save has made it, there is no such file yet.
 async function storedSizeIs(page, name, size, what) {
   await page.waitFor(`(async function () {
     const dir = await navigator.storage.getDirectory();
     const f = await (await dir.getFileHandle(${JSON.stringify(name)})).getFile();
     return f.size === ${size};
-  })()`, 5000, what);
+  })().catch(() => false)`, 5000, what);
 }
 
 const title = (page) => page.evaluate("document.title");
@@ -125,19 +151,21 @@ async function bytesSurviveOpenAndSaveAs(page) {
   // The editor's own copy keeps every byte: all of it copied and pasted
   // after itself is the file twice.
   await page.key("a", "KeyA", 65, 2);
-  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
-                                             modifiers: 2, commands: ["copy"]});
-  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "c", code: "KeyC", windowsVirtualKeyCode: 67,
-                                             modifiers: 2});
+  await page.copyKey();
   await page.key("End", "End", 35, 2);
-  await page.send("Input.dispatchKeyEvent", {type: "rawKeyDown", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
-                                             modifiers: 2, commands: ["paste"]});
-  await page.send("Input.dispatchKeyEvent", {type: "keyUp", key: "v", code: "KeyV", windowsVirtualKeyCode: 86,
-                                             modifiers: 2});
-  await page.click(overwrite[0], overwrite[1]);
-  const twice = Buffer.concat([edited, edited]);
-  await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
-  same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  const shownBefore = await page.evaluate("document.querySelector('.tavlo-editor').value.length");
+  await page.pasteKey();
+  if (page.engine === "chromium") {
+    await page.click(overwrite[0], overwrite[1]);
+    const twice = Buffer.concat([edited, edited]);
+    await storedSizeIs(page, "copy.txt", twice.length, "the file after the paste");
+    same(Array.from(await readStored(page, "copy.txt")), Array.from(twice), "a copy pasted back keeps every byte");
+  } else {
+    // Headless Firefox's clipboard keeps plain text alone, so the model's
+    // own copy cannot come back there; the paste is undone all the same.
+    await page.waitFor("document.querySelector('.tavlo-editor').value.length > " + shownBefore, 5000, "the paste");
+    console.log("skip a copy pasted back keeps every byte: headless Firefox's clipboard keeps plain text alone");
+  }
   await page.key("z", "KeyZ", 90, 2);
 
   // Undo takes the edit back, byte for byte: one step for each key.
@@ -204,17 +232,24 @@ async function theLimitAndAFailedSave(page) {
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")}`, 5000, "the saved file");
   await removeStored(page, "gone.txt");
   const overwrite = await page.centreOf(".tavlo-menuitem[data-command='40005']");
-  await page.click(overwrite[0], overwrite[1]);
-  await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
-    .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
-  check(true, "Overwrite save makes a deleted current file again");
+  if (page.engine === "chromium") {
+    await page.click(overwrite[0], overwrite[1]);
+    await page.waitFor(`navigator.storage.getDirectory().then((d) => d.getFileHandle("gone.txt"))
+      .then((h) => h.getFile()).then((f) => f.size === 9998).catch(() => false)`, 5000, "the file made again");
+    check(true, "Overwrite save makes a deleted current file again");
+  } else {
+    // Firefox has no file pickers: a handle to a file that is gone exists
+    // there only in this test's stand-ins, and its storage does not make
+    // the file again.
+    console.log("skip Overwrite save makes a deleted current file again: Firefox has no file pickers");
+  }
 
   // Its folder is deleted: the save fails and says which file, the caption
   // staying.
   await page.evaluate("window.tavloSave = 'class/gone.txt'");
   await page.key("s", "KeyS", 83, ALT);
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - gone.txt")} && ` +
-                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true)",
+                     "navigator.storage.getDirectory().then((d) => d.getDirectoryHandle('class')).then(() => true, () => false)",
                      5000, "the file in a folder");
   await removeStored(page, "class", {recursive: true});
   await page.click(overwrite[0], overwrite[1]);
@@ -230,6 +265,29 @@ async function theLimitAndAFailedSave(page) {
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelector(\".tavlo-dialog[role='alertdialog']\") === null", 5000, "the box closing");
   check(await title(page) === TITLE + " - gone.txt", "a failed save keeps the caption");
+}
+
+// The page's own policy, which a school's server or filter may tighten but
+// need not supply: scripts, styles, fonts and the program from the site
+// alone, no inline script, and the program compiled from its own file.
+async function thePageCarriesAStrictPolicy(page) {
+  const policy = await page.evaluate(
+    "document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content.split(/; */).sort()");
+  same(policy, ["base-uri 'none'", "default-src 'self'", "form-action 'none'", "object-src 'none'",
+                "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'"], "the page carries a strict policy");
+  // An inline script is refused, and the refusal reaches the test: so the
+  // absence of reports at the end means something.
+  await page.evaluate(`(function () {
+    const s = document.createElement("script");
+    s.textContent = "window.tavloInline = true";
+    document.body.appendChild(s);
+    s.remove();
+  })()`);
+  await page.waitForConsole((line) => line.startsWith(VIOLATION + "script-src"), 5000, "the inline script's report");
+  check(await page.evaluate("window.tavloInline === undefined"), "the policy refuses an inline script");
+  page.console.splice(0, page.console.length, ...page.console.filter((line) => !line.startsWith(VIOLATION)));
+  // Firefox also reports the refusal as an error of the page.
+  page.errors.splice(0, page.errors.length, ...page.errors.filter((e) => !e.includes("Content-Security-Policy")));
 }
 
 // The run dialog's fields as shown.
@@ -470,6 +528,56 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
        "Ctrl+Z while composing neither undoes nor moves the commit");
 }
 
+// The text box shows exactly what the model holds after every kind of edit:
+// the box is changed by the browser's own editing, by the part of a line
+// that changed, so a slip there would show text the model does not hold.
+async function theEditorShowsEveryEditExactly(page) {
+  const [x, y] = await page.centreOf(".tavlo-editor");
+  await page.click(x, y);
+  await page.key("a", "KeyA", 65, 2);
+  const steps = [
+    ["typing over everything", () => page.type("abc\ndef"), "abc\ndef"],
+    ["Backspace", () => page.key("Backspace", "Backspace", 8), "abc\nde"],
+    ["Backspace at a line's start", async () => {
+      await page.key("Home", "Home", 36);
+      await page.key("Backspace", "Backspace", 8);
+    }, "abcde"],
+    ["Delete", () => page.key("Delete", "Delete", 46), "abce"],
+    ["a letter typed where the same letter follows", () => page.type("e"), "abcee"],
+    ["Enter in a line", () => page.type("\n"), "abce\ne"],
+    ["a selection typed over", async () => {
+      await page.key("Home", "Home", 36, 2);
+      await page.key("ArrowRight", "ArrowRight", 39, 8);
+      await page.key("ArrowRight", "ArrowRight", 39, 8);
+      await page.type("c");
+    }, "cce\ne"],
+    ["undo", () => page.key("z", "KeyZ", 90, 2), "abce\ne"],
+    ["redo", () => page.key("y", "KeyY", 89, 2), "cce\ne"],
+    ["Ctrl+Backspace at the end", async () => {
+      await page.key("End", "End", 35, 2);
+      await page.type(" put a");
+      await page.key("Backspace", "Backspace", 8, 2);
+    }, "cce\ne put "],
+    ["Ctrl+Delete at the start", async () => {
+      await page.key("Home", "Home", 36, 2);
+      await page.key("Delete", "Delete", 46, 2);
+    }, "\ne put "],
+  ];
+  const shown = [];
+  for (const [what, act, expected] of steps) {
+    await act();
+    await page.waitFor("document.querySelector('.tavlo-editor').value === " + JSON.stringify(expected), 5000, what)
+      .catch(() => {});
+    shown.push([what, await page.evaluate("document.querySelector('.tavlo-editor').value")]);
+  }
+  same(shown, steps.map(([what, , expected]) => [what, expected]), "the text box shows each edit as the model made it");
+  // What the model saves is what the box shows, breaks as CR LF.
+  await page.evaluate("window.tavloSave = 'shown.txt'");
+  await page.key("s", "KeyS", 83, ALT);
+  await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - shown.txt")}`, 5000, "the saved file's caption");
+  same((await readStored(page, "shown.txt")).toString("latin1"), "\r\ne put ", "the model holds what the box shows");
+}
+
 // A selection dragged within the editor moves where it is dropped, as one
 // undo step.
 async function aDragWithinTheEditorMovesTheText(page) {
@@ -484,32 +592,20 @@ async function aDragWithinTheEditorMovesTheText(page) {
   const [left, top] = await page.evaluate(
     "(function () { const r = document.querySelector('.tavlo-editor').getBoundingClientRect(); return [r.left, r.top]; })()");
   const lh = await page.evaluate("parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight)");
-  await page.send("Input.setInterceptDrags", {enabled: true});
-  let drag = null;
-  const caught = function (message) {
-    if (message.sessionId === page.sessionId && message.method === "Input.dragIntercepted") {
-      drag = message.params.data;
-    }
-  };
-  page.onEvent(caught);
-  const from = [left + 10, top + lh / 2];
-  const to = [left + 60, top + lh * 1.5];
-  await page.send("Input.dispatchMouseEvent", {type: "mousePressed", x: from[0], y: from[1], button: "left", clickCount: 1});
-  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: from[0] + 20, y: from[1] + 10, button: "left"});
-  await page.send("Input.dispatchMouseEvent", {type: "mouseMoved", x: to[0], y: to[1], button: "left"});
-  const until = Date.now() + 3000;
-  while (drag === null && Date.now() < until) {
-    await new Promise((r) => setTimeout(r, 10));
-  }
-  check(drag !== null && drag.items.some((i) => i.mimeType === "application/x-tavlo-cp932"),
+  // What the drag carries, as the page is given it once the editor has filled it.
+  await page.evaluate(`document.addEventListener("dragstart", function (e) {
+    window.tavloDragged = Array.from(e.dataTransfer.types);
+  }, {once: true})`);
+  await page.drag([left + 10, top + lh / 2], [left + 60, top + lh * 1.5]);
+  check((await page.evaluate("window.tavloDragged || []")).includes("application/x-tavlo-cp932"),
         "a drag from the editor carries the model's own copy");
-  if (drag !== null) {
-    for (const type of ["dragEnter", "dragOver", "drop"]) {
-      await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: drag});
-    }
+  if (page.engine === "firefox") {
+    // A drag that WebDriver starts in headless Firefox never drops: the
+    // mouse let go ends nothing. Escape ends the drag.
+    await page.key("Escape", "Escape", 27);
+    console.log("skip a dragged selection moves where it is dropped: headless Firefox's drag never drops");
+    return;
   }
-  await page.send("Input.dispatchMouseEvent", {type: "mouseReleased", x: to[0], y: to[1], button: "left", clickCount: 1});
-  await page.send("Input.setInterceptDrags", {enabled: false});
   await page.waitFor("document.querySelector('.tavlo-editor').value === ' def\\nxyzabc'", 5000, "the moved text");
   await page.key("z", "KeyZ", 90, 2);
   await page.waitFor("document.querySelector('.tavlo-editor').value === 'abc def\\nxyz'", 5000, "the move undone");
@@ -524,7 +620,7 @@ const nextFrame = (page) => page.evaluate("new Promise((r) => requestAnimationFr
 async function scrolledBy(page, selector, x, y, deltaY) {
   const scrollTop = `document.querySelector(${JSON.stringify(selector)}).scrollTop`;
   const before = await page.evaluate(scrollTop);
-  await page.send("Input.dispatchMouseEvent", {type: "mouseWheel", x: x, y: y, deltaX: 0, deltaY: deltaY});
+  await page.wheel(x, y, deltaY);
   await page.waitFor(`${scrollTop} !== ${before}`, 5000, "a scroll of " + selector);
 }
 
@@ -559,6 +655,47 @@ async function theGutterFollowsEveryScroll(page) {
     }
   }
 
+  // Arrow keys that scroll the editor: every frame drawn shows the gutter
+  // numbering the rows beside it. Each frame's state is read once it is
+  // drawn (a message posted from its animation callback), and left out
+  // where a key arrived between the callback and the message.
+  await page.key("Home", "Home", 36, 2);
+  await page.evaluate(`(function () {
+    const e = document.querySelector(".tavlo-editor");
+    const rows = document.querySelector(".tavlo-gutter-rows");
+    const lh = parseFloat(getComputedStyle(e).lineHeight);
+    window.tavloFrames = {drawn: 0, wrong: [], keys: 0, on: true};
+    document.addEventListener("keydown", function () { ++window.tavloFrames.keys; }, true);
+    requestAnimationFrame(function frame() {
+      const f = window.tavloFrames;
+      const keys = f.keys;
+      const drawn = new MessageChannel();
+      drawn.port1.onmessage = function () {
+        if (f.keys === keys) {
+          ++f.drawn;
+          const shown = [String(Math.floor(e.scrollTop / lh)).padStart(4, "0"), rows.textContent.split("\\n")[0]];
+          if (shown[0] !== shown[1]) {
+            f.wrong.push(shown.join(" beside "));
+          }
+        }
+      };
+      drawn.port2.postMessage(0);
+      if (f.on) {
+        requestAnimationFrame(frame);
+      }
+    });
+  })()`);
+  const viewRows = await page.evaluate("Math.floor(document.querySelector('.tavlo-editor').clientHeight / " +
+                                       "parseFloat(getComputedStyle(document.querySelector('.tavlo-editor')).lineHeight))");
+  for (let i = 0; i < viewRows + 5; ++i) {
+    await page.key("ArrowDown", "ArrowDown", 40);
+    await nextFrame(page);
+    await nextFrame(page);
+  }
+  const frames = await page.evaluate("window.tavloFrames.on = false; window.tavloFrames");
+  same([frames.wrong, frames.drawn > viewRows, await page.evaluate("document.querySelector('.tavlo-editor').scrollTop > 0")],
+       [[], true, true], "while arrow keys scroll the editor, every frame's gutter numbers the rows beside it");
+
   // The listing draws the rows a scroll brings into view.
   await page.key("r", "KeyR", 82, ALT);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
@@ -588,6 +725,32 @@ const focused = (page) => page.evaluate(`(function () {
   return e === null ? "" : e.dataset.id !== undefined ? e.dataset.id : e.className;
 })()`);
 
+// What the accessibility tree shows a screen reader: the names of the
+// windows, the menu bar, the editor and the gutter that are not hidden.
+// Firefox's remote protocol has no such tree: there what may be shown is
+// what is neither hidden nor inert.
+async function exposed(page) {
+  if (page.engine !== "chromium") {
+    return page.evaluate(`[...document.querySelectorAll("[role=dialog], [role=alertdialog], [role=menubar], " +
+                                                      "textarea, input[type=text], [role=note]")]
+      .filter((e) => e.closest("[inert]") === null && getComputedStyle(e).visibility === "visible")
+      .map((e) => (e.getAttribute("role") || "textbox").replace("alertdialog", "dialog") + " " +
+                  (e.getAttribute("aria-label") ||
+                   (e.getAttribute("aria-labelledby") ? document.getElementById(e.getAttribute("aria-labelledby")).textContent
+                                                      : "")))
+      .sort()`);
+  }
+  const {nodes} = await page.send("Accessibility.getFullAXTree");
+  const shown = [];
+  for (const n of nodes) {
+    const role = n.role && n.role.value;
+    if (!n.ignored && ["dialog", "menubar", "textbox", "note"].includes(role)) {
+      shown.push(role + " " + ((n.name && n.name.value) || ""));
+    }
+  }
+  return shown.sort();
+}
+
 // The menu bar by keyboard, the focus coming back after a command, the Tab
 // order of both dialogs, Escape in the input dialog, and the smallest size.
 async function theKeyboardReachesEverything(browser, origin) {
@@ -603,9 +766,12 @@ async function theKeyboardReachesEverything(browser, origin) {
     await page.key("Enter", "Enter", 13, 0, "\r");
     await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the run dialog");
   };
+  const mainWindow = ["menubar ", "note 行番号", "textbox プログラム"];
+  same(await exposed(page), mainWindow, "a screen reader is shown the main window");
   // Nothing has the focus but the client area at the start.
   await runFromTheMenuBar();
   same(await focused(page), "1000", "the run dialog's focus starts on the step button");
+  same(await exposed(page), ["dialog プログラム実行"], "with the run dialog open a screen reader is shown it alone");
   const order = [];
   for (let i = 0; i < 3; ++i) {
     await page.key("Tab", "Tab", 9);
@@ -626,6 +792,9 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.key(" ", "Space", 32, 0, " ");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 2", 5000, "the input dialog");
   same(await focused(page), "1013", "the input dialog's focus starts in its edit box");
+  const inputDialog = await exposed(page);
+  check(inputDialog.length === 2 && inputDialog.every((n) => !n.includes("プログラム実行") && !mainWindow.includes(n)),
+        "with the input dialog over the run dialog a screen reader is shown the input dialog alone: " + inputDialog);
   await page.key("Tab", "Tab", 9);
   same(await focused(page), "1", "Tab goes on to OK");
   await page.key("Escape", "Escape", 27);
@@ -633,11 +802,13 @@ async function theKeyboardReachesEverything(browser, origin) {
         await page.evaluate("document.querySelectorAll('.tavlo-dialog')[1].querySelector('.tavlo-close') === null"),
         "the input dialog has no close box and Escape leaves it open");
   await page.key("Tab", "Tab", 9);
-  await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
-  await page.key("Enter", "Enter", 13, 0, "\r");
-  check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
-        "the Enter that ends a composition in the input dialog is not OK");
-  await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  if (page.engine === "chromium") {
+    await page.send("Input.imeSetComposition", {text: "８", selectionStart: 1, selectionEnd: 1});
+    await page.key("Enter", "Enter", 13, 0, "\r");
+    check(await page.evaluate("document.querySelectorAll('.tavlo-dialog').length") === 2,
+          "the Enter that ends a composition in the input dialog is not OK");
+    await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+  }
   await page.type("7");
   await page.key("Enter", "Enter", 13, 0, "\r");
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 1", 5000, "the input dialog closing");
@@ -645,6 +816,7 @@ async function theKeyboardReachesEverything(browser, origin) {
        "Enter takes the number typed");
   await page.key("Escape", "Escape", 27);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
+  same(await exposed(page), mainWindow, "once the dialogs are closed a screen reader is shown the main window again");
   await page.type("!");
   same(await editorValue(), "get a!", "after the command typing goes on in the editor");
   await page.key("Tab", "Tab", 9);
@@ -675,7 +847,7 @@ async function theKeyboardReachesEverything(browser, origin) {
   await page.key("Escape", "Escape", 27);
   await page.waitFor("document.querySelectorAll('.tavlo-dialog').length === 0", 5000, "the run dialog closing");
 
-  await page.send("Emulation.setDeviceMetricsOverride", {width: 300, height: 200, deviceScaleFactor: 1, mobile: false});
+  await page.setViewport(300, 200);
   const size = await page.evaluate(
     "(function () { const r = document.querySelector('.tavlo-main').getBoundingClientRect(); return [r.width, r.height]; })()");
   check(size[0] >= 400 && size[1] >= 300, "the window is never smaller than 400 x 300 (" + size.join(" x ") + ")");
@@ -755,37 +927,66 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
     const bytes = Buffer.from([0x68, 0x61, 0x6c, 0x74, 0x0d, 0x0a, 0x0a, 0x0d, 0x80, 0x82, 0xa0, 0xff]);
     const upload = join(folder, "upload.txt");
     writeFileSync(upload, bytes);
-    const downloads = join(folder, "downloads");
-    const page = await browser.newPage();
-    await page.send("Page.enable");
-    await page.send("Page.addScriptToEvaluateOnNewDocument", {
-      source: "delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
-              "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;"});
-    await page.send("Page.setInterceptFileChooserDialog", {enabled: true});
-    await browser.send("Browser.setDownloadBehavior", {behavior: "allow", downloadPath: downloads, eventsEnabled: true});
-    let downloaded = null;
-    browser.on(function (message) {
-      if (message.sessionId === page.sessionId && message.method === "Page.fileChooserOpened") {
-        page.send("DOM.setFileInputFiles", {files: [upload], backendNodeId: message.params.backendNodeId});
-      } else if (message.sessionId === page.sessionId && message.method === "Page.javascriptDialogOpening") {
-        page.send("Page.handleJavaScriptDialog", {accept: true, promptText: "saved.txt"});
-      } else if (message.method === "Browser.downloadProgress" && message.params.state === "completed") {
-        downloaded = true;
-      }
+    const downloads = await browser.downloadFolder();
+    const page = await newWatchedPage(browser);
+    await page.addInitScript("delete window.showOpenFilePicker; delete window.showSaveFilePicker; " +
+                             "delete Window.prototype.showOpenFilePicker; delete Window.prototype.showSaveFilePicker;");
+    if (page.engine === "firefox") {
+      // Headless Firefox fires `cancel` at a file input also when the test
+      // has set its files, at times before `change`; since every chooser
+      // here is answered with a file, the page is not told of a cancel.
+      await page.addInitScript(`const add = EventTarget.prototype.addEventListener;
+        EventTarget.prototype.addEventListener = function (type, listener, options) {
+          if (type === "cancel" && this instanceof HTMLInputElement && this.type === "file") {
+            return undefined;
+          }
+          return add.call(this, type, listener, options);
+        };`);
+    }
+    await page.answerFileChoosers([upload]);
+    // Each prompt takes the next name.
+    const names = [];
+    const prompts = [];
+    await page.answerPrompts(function (message) {
+      prompts.push(message);
+      return names.length > 0 ? names.shift() : null;
     });
+    // A download has ended once its file has all the bytes.
+    const downloadEnded = async function (name) {
+      const file = join(downloads, name);
+      for (const until = Date.now() + 5000; Date.now() < until;) {
+        try {
+          if (readFileSync(file).length === bytes.length) {
+            return "completed";
+          }
+        } catch (e) {
+          // Not there yet.
+        }
+        await new Promise((r) => setTimeout(r, 20));
+      }
+      return "not downloaded";
+    };
     await page.open(origin + "/index.html");
     await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
     check(await page.evaluate("typeof window.showOpenFilePicker") === "undefined", "the page has no file pickers");
     await page.key("o", "KeyO", 79, ALT);
     await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - upload.txt")}`, 5000, "the uploaded file");
+    names.push("saved.txt");
     await page.key("s", "KeyS", 83, ALT);
     await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - saved.txt")}`, 5000, "the download's caption");
-    const until = Date.now() + 5000;
-    while (downloaded === null && Date.now() < until) {
-      await new Promise((r) => setTimeout(r, 20));
-    }
+    await downloadEnded("saved.txt");
     same(Array.from(readFileSync(join(downloads, "saved.txt"))), Array.from(bytes),
          "without pickers an uploaded file downloads again byte for byte");
+
+    // A name longer than a download can carry is asked for again; the
+    // longest that is taken downloads under that name.
+    const longest = "a".repeat(234) + ".txt";
+    names.push("b".repeat(241) + ".txt", longest);
+    await page.key("s", "KeyS", 83, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - " + longest)}`, 5000, "the long name's caption");
+    same([prompts.length, prompts[prompts.length - 1].includes("名前が長すぎます"), await downloadEnded(longest),
+          Array.from(readFileSync(join(downloads, longest)))], [3, true, "completed", Array.from(bytes)],
+         "a name of 245 bytes is asked for again, saying why, and one of 238 bytes is downloaded");
   } finally {
     rmSync(folder, {recursive: true, force: true});
   }
@@ -868,7 +1069,7 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   server.closeAllConnections();
   await new Promise((resolve) => server.close(resolve));
   await page.evaluate("window.tavloOldPage = true");
-  await page.send("Page.reload", {ignoreCache: false});
+  await page.reload();
   await page.waitFor("window.tavloOldPage === undefined && document.querySelector('.tavlo-editor') !== null && " +
                      "document.fonts.check('12px TavloGothic')", 10000, "the main window without the server");
   const [x, y] = await page.centreOf(".tavlo-editor");
@@ -885,12 +1086,20 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
   check(true, "without the server the guide opens with its pictures");
 }
 
+// A browser that is not installed is a skip (CTest's SKIP_RETURN_CODE), said
+// plainly, never a wait.
+const executable = firefox ? FIREFOX : CHROMIUM;
+if (!existsSync(executable)) {
+  console.log("SKIP the site test: no browser at " + executable + " (scripts/setup installs it)");
+  process.exit(77);
+}
 const {server, origin} = await serve([site]);
-const browser = await launch();
+const browser = await (firefox ? launchFirefox() : launchChromium());
 try {
   const started = Date.now();
   const page = await openSite(browser, origin);
   check(await title(page) === TITLE, "the page's title is the caption");
+  await thePageCarriesAStrictPolicy(page);
   await bytesSurviveOpenAndSaveAs(page);
   await theLimitAndAFailedSave(page);
   const running = await openSite(browser, origin);
@@ -901,8 +1110,11 @@ try {
   }
   await aFailedStepShowsTheMessage(running);
   await theBrowserKeepsItsZoomKeys(running);
-  await anInputMethodCommitsWholeOrNotAtAll(running);
+  if (!firefox) {
+    await anInputMethodCommitsWholeOrNotAtAll(running);
+  }
   await aDragWithinTheEditorMovesTheText(running);
+  await theEditorShowsEveryEditExactly(running);
   await theGutterFollowsEveryScroll(running);
   await f1OpensTheGuideInANewTab(browser, running, origin);
   for (const p of [page, running]) {
@@ -910,9 +1122,14 @@ try {
   }
   await theKeyboardReachesEverything(browser, origin);
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
-  await itStaysRightUnderTheBrowsersZoom(browser, origin);
+  if (firefox) {
+    console.log("skip the page stays right under the browser's zoom: WebDriver BiDi sets no device scale factor here");
+  } else {
+    await itStaysRightUnderTheBrowsersZoom(browser, origin);
+  }
   // Last: it stops the server.
   await itOpensAgainWithoutTheServer(browser, page, server, origin);
+  same(watched.flatMap(violations), [], "the policy refused nothing the site does, in any of its pages");
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
   console.log("FAIL " + (e && e.stack ? e.stack : e));

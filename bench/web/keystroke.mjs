@@ -1,0 +1,104 @@
+// How long a typed key takes from the key to the frame that shows it, with a
+// long program in the editor, against a bare text box holding the same text
+// in the same run: `x` typed at the end of a 9997-byte program (which makes
+// it 9998 bytes, the editor's limit) and Backspace taking it out again, each
+// the median of many keys. A measurement to read, not a test:
+//
+//   node bench/web/keystroke.mjs build-web/site [KEYS] [chromium|firefox]
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { clickOn, median, openEngine, openProgram, press } from "./engines.mjs";
+
+const [site, keysArg, engineName] = process.argv.slice(2);
+const rounds = Number(keysArg || 40);
+
+// Program lines as a learner writes them, to 9997 bytes with CR LF breaks.
+const lines = [];
+let size = 0;
+for (let i = 0; size < 9997 - 30; ++i) {
+  const line = ["lodr 0010", "add 0009 ; next", "stra 0011", "jgt 0002"][i % 4];
+  lines.push(line);
+  size += line.length + 2;
+}
+lines.push("x".repeat(9997 - size));
+const program = lines.join("\r\n");
+
+// The bare reference: a text box alone on a page, in the same font and size
+// as the editor, holding the text as the editor shows it.
+const bare = mkdtempSync(join(tmpdir(), "tavlo-bare-"));
+writeFileSync(join(bare, "bare.html"), `<!DOCTYPE html><html><head><meta charset="utf-8">
+<link rel="stylesheet" href="bare.css"></head><body><textarea class="tavlo-editor" wrap="off" spellcheck="false"></textarea>
+<script src="bare.js"></script></body></html>`);
+writeFileSync(join(bare, "bare.css"), `@font-face { font-family: TavloGothic; src: url(fonts/ipagp.ttf); }
+html, body { margin: 0; height: 100%; font: 12px TavloGothic; }
+textarea { position: absolute; left: 40px; top: 22px; width: calc(100% - 48px); height: calc(100% - 30px);
+           font: inherit; line-height: 14px; white-space: pre; resize: none; }`);
+writeFileSync(join(bare, "bare.js"), `document.fonts.load("12px TavloGothic").then(function () {
+  const e = document.querySelector("textarea");
+  e.value = ${JSON.stringify(program.replaceAll("\r\n", "\n"))};
+  window.tavloReady = true;
+});`);
+
+// Keeps, for each key, the time from its keydown to the end of the first
+// frame that shows the changed text: the frame's animation callback sees the
+// change, and a message posted from it runs once that frame is drawn.
+const TIMER = `(function () {
+  const e = document.querySelector(".tavlo-editor");
+  window.tavloTimes = [];
+  document.addEventListener("keydown", function () {
+    const start = performance.now();
+    const before = e.value;
+    const frame = function () {
+      if (e.value === before) {
+        requestAnimationFrame(frame);
+        return;
+      }
+      const drawn = new MessageChannel();
+      drawn.port1.onmessage = function () { window.tavloTimes.push(performance.now() - start); };
+      drawn.port2.postMessage(0);
+    };
+    requestAnimationFrame(frame);
+  }, true);
+})()`;
+
+async function measure(page) {
+  await page.evaluate(TIMER);
+  await clickOn(page, ".tavlo-editor");
+  await press(page, "End", true);
+  const times = {x: [], Backspace: []};
+  for (let i = 0; i < rounds; ++i) {
+    for (const key of ["x", "Backspace"]) {
+      const count = await page.evaluate("window.tavloTimes.length");
+      await press(page, key);
+      await page.waitFor("window.tavloTimes.length > " + count, 10000, "the frame after " + key);
+      times[key].push(await page.evaluate("window.tavloTimes[window.tavloTimes.length - 1]"));
+    }
+  }
+  return {x: median(times.x), Backspace: median(times.Backspace),
+          bytes: await page.evaluate("document.querySelector('.tavlo-editor').value.length")};
+}
+
+const engine = await openEngine(engineName || "chromium", [site, bare]);
+try {
+  const reference = await engine.newPage();
+  await reference.open(engine.origin + "/bare.html");
+  await reference.waitFor("window.tavloReady === true", 15000, "the bare page");
+  const bareTimes = await measure(reference);
+
+  const page = await engine.newPage();
+  await page.open(engine.origin + "/index.html");
+  await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
+  await openProgram(page, program);
+  const siteTimes = await measure(page);
+
+  console.log(engine.name + ": median ms from a key to its frame, " + siteTimes.bytes + " characters after each " +
+              "Backspace (" + bareTimes.bytes + " in the bare box)");
+  for (const key of ["x", "Backspace"]) {
+    console.log("  " + key.padEnd(9) + " editor " + siteTimes[key].toFixed(1) + ", bare text box " +
+                bareTimes[key].toFixed(1) + ", ratio " + (siteTimes[key] / bareTimes[key]).toFixed(2));
+  }
+} finally {
+  await engine.close();
+  rmSync(bare, {recursive: true, force: true});
+}
