@@ -1,5 +1,8 @@
 #include "run_dialog.h"
 
+#include <string>
+#include <vector>
+
 #include "data_input.h"
 #include "decimal.h"
 #include "dialog.h"
@@ -41,12 +44,21 @@ void RunDialog::selectListingLine(LineNumber n) { dialog_->selectListItem(ids::k
 
 void RunDialog::showCurrentLine(LineNumber n) { dialog_->setItemText(ids::kCurrentLine, Decimal(n).view()); }
 
-// A store changes one line of thousands; the listing is handed over whole,
-// and only the items that differ are formatted and shown anew.
+// A store changes one line of thousands: only the items that differ are
+// formatted and replaced, so the list keeps every other item, its selection
+// and its scroll position. Only a change of line breaks, which renumbers the
+// lines after it, and the first listing fill the whole list.
 void RunDialog::rebuildListing(std::string_view text)
 {
-    listing_.update(text);
-    dialog_->replaceListItems(ids::kListing, listing_.items());
+    const ListingChange change = listing_.update(text);
+    const std::vector<std::string>& items = listing_.items();
+    if (change.renumbered) {
+        dialog_->replaceListItems(ids::kListing, items);
+        return;
+    }
+    for (std::size_t n = change.first; n < change.first + change.count; ++n) {
+        dialog_->replaceListItem(ids::kListing, static_cast<int>(n), items[n]);
+    }
 }
 
 // Outputs are appended in execution order, and the newest is kept in view.

@@ -948,6 +948,16 @@ Module["tavloUi"] = (function () {
     return at;
   };
 
+  // Only the row that shows the item, if one does, gets the new text.
+  ui.listSet = function (win, id, index, text) {
+    const c = list(win, id);
+    if (c === undefined || index < 0 || index >= c.items.length) {
+      return;
+    }
+    c.items[index] = text;
+    renderList(c);
+  };
+
   ui.listDelete = function (win, id, index) {
     const c = list(win, id);
     if (c === undefined || index < 0 || index >= c.items.length) {

@@ -74,6 +74,32 @@ void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
     InvalidateRect(list, nullptr, TRUE);
 }
 
+void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
+{
+    // A list box has no way to change an item's text, so the item is taken
+    // out and put back in its place with the new text. Neither moves the
+    // other items; the selection and the top item are put back as they
+    // were, and only the item's own rectangle is drawn anew.
+    HWND list = dialog_.control(id);
+    if (index < 0 || index >= listCount(id)) {
+        return;
+    }
+    const LRESULT selected = send(list, LB_GETCURSEL);
+    const LRESULT top = send(list, LB_GETTOPINDEX);
+    send(list, WM_SETREDRAW, FALSE);
+    send(list, LB_DELETESTRING, indexParam(index));
+    insertItem(list, index, programBytes);
+    if (selected == index) {
+        send(list, LB_SETCURSEL, indexParam(index));
+    }
+    send(list, LB_SETTOPINDEX, static_cast<WPARAM>(top));
+    send(list, WM_SETREDRAW, TRUE);
+    RECT item{};
+    if (send(list, LB_GETITEMRECT, indexParam(index), reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
+        InvalidateRect(list, &item, TRUE);
+    }
+}
+
 int Dialog::listCount(int id) const
 {
     const LRESULT count = send(dialog_.control(id), LB_GETCOUNT);
