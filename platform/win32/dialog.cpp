@@ -80,12 +80,14 @@ void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
     // out and put back in its place with the new text; neither moves the
     // other items, and the selection is put back if it was this item's.
     // Each of the two also sets the scroll bar anew, and the system redraws
-    // a scroll bar whenever it is set, changed or not: under Wine that costs
-    // more than the rest of a step. So the list is hidden from drawing
-    // meanwhile (the window procedure's own part of WM_SETREDRAW, which only
-    // clears the visible style; the list box's part would set the scroll bar
-    // once more when drawing resumes). The item count, and so the scroll
-    // bar, ends as it was, and only the item's own rectangle is drawn anew.
+    // a scroll bar whenever it is set while its window is visible: under
+    // Wine that costs more than the rest of a step. So the list is hidden
+    // from drawing meanwhile (the window procedure's own part of
+    // WM_SETREDRAW, which only clears the visible style; the list box's
+    // part would set the scroll bar once more when drawing resumes). The
+    // item count, and so the scroll bar, ends as it was; the bar is drawn
+    // with the list's next painting, once for any number of replacements,
+    // and only the item's own rectangle is drawn anew now.
     HWND list = dialog_.control(id);
     if (index < 0 || index >= listCount(id)) {
         return;
