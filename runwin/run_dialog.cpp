@@ -32,6 +32,7 @@ void RunDialog::initialize(platform::Dialog& dialog)
 void RunDialog::command(platform::Dialog& dialog, int id)
 {
     if (id == ids::kStepButton) {
+        selectedInStep_ = -1;
         if (executeStep(machine_, *this) == StepResult::Failed) {
             platform::showMessageBox(dialog.window(), kErrorText, kErrorCaption);
         }
@@ -40,7 +41,18 @@ void RunDialog::command(platform::Dialog& dialog, int id)
     }
 }
 
-void RunDialog::selectListingLine(LineNumber n) { dialog_->selectListItem(ids::kListing, n); }
+// A store selects its line again after changing the listing, for a listing
+// filled anew has lost its selection. Where only items were replaced the
+// line is still selected and in view, as the step left it a moment ago, and
+// selecting it again would only cost the list a second scroll and repaint.
+void RunDialog::selectListingLine(LineNumber n)
+{
+    if (n == selectedInStep_) {
+        return;
+    }
+    selectedInStep_ = n;
+    dialog_->selectListItem(ids::kListing, n);
+}
 
 void RunDialog::showCurrentLine(LineNumber n) { dialog_->setItemText(ids::kCurrentLine, Decimal(n).view()); }
 
@@ -54,6 +66,7 @@ void RunDialog::rebuildListing(std::string_view text)
     const std::vector<std::string>& items = listing_.items();
     if (change.renumbered) {
         dialog_->replaceListItems(ids::kListing, items);
+        selectedInStep_ = -1;
         return;
     }
     for (std::size_t n = change.first; n < change.first + change.count; ++n) {

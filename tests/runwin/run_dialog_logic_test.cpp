@@ -102,14 +102,14 @@ TEST_F(RunDialogLogicTest, EachStepShowsTheValuesAndSelectsTheLineUntilTheNormal
     EXPECT_TRUE(fake::messageBoxes().empty());
 }
 
-TEST_F(RunDialogLogicTest, AStoreReplacesTheChangedItemAndSelectsTheCurrentLineAgain)
+TEST_F(RunDialogLogicTest, AStoreReplacesTheChangedItemAndKeepsTheCurrentLineSelected)
 {
     auto& script = fake::whenDialog(kRun);
     for (int press = 0; press < 3; ++press) {
         script.click(ids::kStepButton);
     }
     // The third step stored into line 9: that item was replaced, and line
-    // 2 was selected once more.
+    // 2 stayed selected.
     script.check([](const DialogState& d) {
         EXPECT_EQ(listing(d).size(), 12u);
         EXPECT_EQ(listing(d).at(9), "0009 5");
@@ -135,6 +135,9 @@ TEST_F(RunDialogLogicTest, AStoreReplacesTheChangedItemAndSelectsTheCurrentLineA
     EXPECT_EQ(fake::logLines("replaceListItem(" + listingId + ", 9)").size(), 3u);
     EXPECT_EQ(fake::logLines("replaceListItem(" + listingId + ", 11)").size(), 3u);
     EXPECT_EQ(fake::logLines("replaceListItem(").size(), 6u);
+    // The stored line's item was replaced in place, so its step's line,
+    // still selected, was not selected a second time: one selection a step.
+    EXPECT_EQ(fake::logLines("selectListItem(" + listingId + ",").size(), 23u);
 }
 
 TEST_F(RunDialogLogicTest, OutputsAreAppendedInOrderAndTheNewestIsShown)
