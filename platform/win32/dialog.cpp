@@ -85,9 +85,11 @@ void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
     // from drawing meanwhile (the window procedure's own part of
     // WM_SETREDRAW, which only clears the visible style; the list box's
     // part would set the scroll bar once more when drawing resumes). The
-    // item count, and so the scroll bar, ends as it was; the bar is drawn
-    // with the list's next painting, once for any number of replacements,
-    // and only the item's own rectangle is drawn anew now.
+    // item count, and so the scroll bar, ends as it was, and only the item's
+    // own rectangle is drawn anew. Under Wine the list's first painting
+    // after being hidden costs about what the bar's drawing would have: a
+    // store into a line in view pays it at once, one out of view only when
+    // the list is next painted, once for any number of stores.
     HWND list = dialog_.control(id);
     if (index < 0 || index >= listCount(id)) {
         return;
