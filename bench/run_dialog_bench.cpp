@@ -1,10 +1,13 @@
-// The run dialog on the largest program a run can hold: a 9998-byte text of
-// about 5000 lines, shown offscreen. A store rebuilds the whole listing and
-// re-selects the current line; an ordinary step only updates the fields.
+// The run dialog on about the largest program a run can hold: a text of
+// about 5000 lines, a few bytes short of the limit, shown offscreen. A store changes one line of the
+// listing and re-selects the current line; an ordinary step only updates
+// the fields and moves the selection.
 //
 // A step is timed from the key press on the step button to the end of the
-// repaint it causes. Both programs alternate a timed step with an untimed
-// jump back, so the two figures differ only in what the timed step does.
+// repaint it causes. Both programs run three lines, of which only the second
+// is timed: an increment, then a store of the new value (or a second
+// increment), then a jump back. Each store so writes a number the line did
+// not hold, and the two figures differ only in what the timed step does.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,22 +27,25 @@ namespace {
 namespace ids = tavlo::resources::run_dialog;
 using Clock = std::chrono::steady_clock;
 
-// Line 0 stores into the last line and jumps back; everything between is
-// padding, so the listing has about 5000 items.
+// The room a store needs to write the longest number into a line of "0":
+// a full text refuses a store that makes it longer, and the step fails.
+constexpr std::size_t kRoomForANumber = 11;
+
+// Line 1 stores into a line near the end (there are 4984); everything after
+// line 2 is padding, so the listing has about 5000 items.
 std::string storingProgram()
 {
-    std::string program = "stra 4990\njmp 0000\n";
-    while (program.size() + 2 < static_cast<std::size_t>(tavlo::kEditorTextLimit)) {
+    std::string program = "inc a\nstra 4980\njmp 0000\n";
+    while (program.size() + 2 + kRoomForANumber <= static_cast<std::size_t>(tavlo::kEditorTextLimit)) {
         program += "0\n";
     }
-    program.resize(static_cast<std::size_t>(tavlo::kEditorTextLimit));
     return program;
 }
 
 std::string incrementingProgram()
 {
     std::string program = storingProgram();
-    program.replace(0, 9, "inc a    ");
+    program.replace(6, 9, "inc a    ");
     return program;
 }
 
@@ -84,11 +90,12 @@ private:
     QWidget* button_ = nullptr;
 };
 
-// Times the first line's step; the jump back on line 1 runs untimed.
-void timedFirstLine(benchmark::State& state, const std::string& program)
+// Times the second line's step; the first and the jump back run untimed.
+void timedSecondLine(benchmark::State& state, const std::string& program)
 {
     SteppedDialog dialog(program);
     for (auto _ : state) {
+        dialog.press();
         const auto start = Clock::now();
         dialog.press();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -96,10 +103,10 @@ void timedFirstLine(benchmark::State& state, const std::string& program)
     }
 }
 
-void storeStep(benchmark::State& state) { timedFirstLine(state, storingProgram()); }
+void storeStep(benchmark::State& state) { timedSecondLine(state, storingProgram()); }
 BENCHMARK(storeStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void ordinaryStep(benchmark::State& state) { timedFirstLine(state, incrementingProgram()); }
+void ordinaryStep(benchmark::State& state) { timedSecondLine(state, incrementingProgram()); }
 BENCHMARK(ordinaryStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Both dialogs open side by side, their timed steps interleaved, so that a
@@ -111,10 +118,12 @@ void storeOverOrdinary(benchmark::State& state)
     Clock::duration storeTime{};
     Clock::duration ordinaryTime{};
     for (auto _ : state) {
+        storing.press();
         auto start = Clock::now();
         storing.press();
         storeTime += Clock::now() - start;
         storing.press();
+        ordinary.press();
         start = Clock::now();
         ordinary.press();
         ordinaryTime += Clock::now() - start;

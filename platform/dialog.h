@@ -45,6 +45,11 @@ public:
     // Replaces every item by the items of `programBytes`, in order: what
     // clearing the list and appending each would leave, done in one go.
     void replaceListItems(int id, std::span<const std::string> programBytes);
+    // Gives the item at `index` new text in its place. Every other item,
+    // the selection (also of this item) and the scroll position stay as
+    // they are, and only this item is drawn anew; an index out of range
+    // changes nothing.
+    void replaceListItem(int id, int index, std::string_view programBytes);
     int listCount(int id) const;
     // Selects the item and scrolls it into view; an index out of range
     // leaves the list without a selection.

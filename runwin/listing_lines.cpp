@@ -48,7 +48,7 @@ std::size_t lineFeeds(std::string_view text)
 
 }  // namespace
 
-void ListingLines::update(std::string_view text)
+ListingChange ListingLines::update(std::string_view text)
 {
     // Bytes [0, prefix) and the last `suffix` bytes are the same in both
     // texts; what lies between changed.
@@ -62,12 +62,25 @@ void ListingLines::update(std::string_view text)
     const std::size_t newFeeds = lineFeeds(text.substr(prefix, text.size() - suffix - prefix));
 
     ListingItems items(text.substr(lineBegin), static_cast<LineNumber>(first));
+    ListingChange change;
     if (!items_.empty() && oldFeeds == newFeeds) {
         // The lines keep their numbers. Those from the first changed byte to
         // the line holding the first unchanged byte after it are formatted
-        // again; the lines after that lie wholly in the unchanged end.
+        // again; the lines after that lie wholly in the unchanged end. Of
+        // those, only the items whose text differs count as changed.
+        std::size_t end = first;
+        change.first = items_.size();
         for (std::size_t n = first; n <= first + newFeeds && items.next(); ++n) {
-            items_[n].assign(items.item());
+            if (items_[n] != items.item()) {
+                items_[n].assign(items.item());
+                change.first = std::min(change.first, n);
+                end = n + 1;
+            }
+        }
+        if (change.first < end) {
+            change.count = end - change.first;
+        } else {
+            change.first = first;
         }
     } else {
         // Nothing was listed yet, or line breaks came or went: every line
@@ -80,8 +93,10 @@ void ListingLines::update(std::string_view text)
             items_[n].assign(items.item());
         }
         items_.resize(n);
+        change = {first, n - first, true};
     }
     text_.assign(text);
+    return change;
 }
 
 }  // namespace tavlo::runwin

@@ -9,10 +9,26 @@
 
 namespace tavlo::runwin {
 
+// Which items an update gave new text. A shown list follows it by replacing
+// those items alone, so that its other items, its selection and its scroll
+// position stay as they were; only when lines were renumbered must every
+// item from `first` on be shown anew.
+struct ListingChange {
+    // The first item that changed.
+    std::size_t first = 0;
+    // How many items from `first` on have new text; none when nothing
+    // changed.
+    std::size_t count = 0;
+    // Line breaks came or went (or nothing was listed before): the items
+    // from `first` on may all be new and their number may differ.
+    bool renumbered = false;
+};
+
 class ListingLines {
 public:
-    // Makes the items those of `text`, as ListingItems formats them.
-    void update(std::string_view text);
+    // Makes the items those of `text`, as ListingItems formats them, and
+    // says which of them changed.
+    ListingChange update(std::string_view text);
 
     const std::vector<std::string>& items() const { return items_; }
 

@@ -1,5 +1,8 @@
 #include "run_dialog.h"
 
+#include <string>
+#include <vector>
+
 #include "data_input.h"
 #include "decimal.h"
 #include "dialog.h"
@@ -29,6 +32,7 @@ void RunDialog::initialize(platform::Dialog& dialog)
 void RunDialog::command(platform::Dialog& dialog, int id)
 {
     if (id == ids::kStepButton) {
+        selectedInStep_ = -1;
         if (executeStep(machine_, *this) == StepResult::Failed) {
             platform::showMessageBox(dialog.window(), kErrorText, kErrorCaption);
         }
@@ -37,16 +41,37 @@ void RunDialog::command(platform::Dialog& dialog, int id)
     }
 }
 
-void RunDialog::selectListingLine(LineNumber n) { dialog_->selectListItem(ids::kListing, n); }
+// A store selects its line again after changing the listing, for a listing
+// filled anew has lost its selection. Where only items were replaced the
+// line is still selected and in view, as the step left it a moment ago, and
+// selecting it again would only cost the list a second scroll and repaint.
+void RunDialog::selectListingLine(LineNumber n)
+{
+    if (n == selectedInStep_) {
+        return;
+    }
+    selectedInStep_ = n;
+    dialog_->selectListItem(ids::kListing, n);
+}
 
 void RunDialog::showCurrentLine(LineNumber n) { dialog_->setItemText(ids::kCurrentLine, Decimal(n).view()); }
 
-// A store changes one line of thousands; the listing is handed over whole,
-// and only the items that differ are formatted and shown anew.
+// A store changes one line of thousands: only the items that differ are
+// formatted and replaced, so the list keeps every other item, its selection
+// and its scroll position. Only a change of line breaks, which renumbers the
+// lines after it, and the first listing fill the whole list.
 void RunDialog::rebuildListing(std::string_view text)
 {
-    listing_.update(text);
-    dialog_->replaceListItems(ids::kListing, listing_.items());
+    const ListingChange change = listing_.update(text);
+    const std::vector<std::string>& items = listing_.items();
+    if (change.renumbered) {
+        dialog_->replaceListItems(ids::kListing, items);
+        selectedInStep_ = -1;
+        return;
+    }
+    for (std::size_t n = change.first; n < change.first + change.count; ++n) {
+        dialog_->replaceListItem(ids::kListing, static_cast<int>(n), items[n]);
+    }
 }
 
 // Outputs are appended in execution order, and the newest is kept in view.

@@ -32,6 +32,9 @@ private:
     std::string_view editorText_;
     platform::Dialog* dialog_ = nullptr;
     ListingLines listing_;
+    // The listing line this step has selected, while the listing still
+    // shows it selected; -1 when none.
+    LineNumber selectedInStep_ = -1;
     std::int32_t outputCount_ = 0;
 };
 

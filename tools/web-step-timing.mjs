@@ -1,6 +1,7 @@
 // Measures, in headless Chromium, how long a step of the run dialog takes in
 // the browser build when its listing holds 5000 lines: a `str` step, which
-// rebuilds the whole listing, against an `inc` and a `jmp`, which do not.
+// replaces the stored line's item, against an `inc` and a `jmp`, which do
+// not touch the listing's items.
 // From the click to the changed fields, with the page's layout forced, as
 // the median of many steps. A measurement to read, not a test:
 //
@@ -54,12 +55,18 @@ try {
       byLine[current.textContent].push(took);
       await new Promise((r) => setTimeout(r, 5));
     }
+    // The page's clock counts in steps of a tenth of a millisecond, as long
+    // as a step takes; the mean of many steps is finer than its median.
     const median = (a) => a.sort((x, y) => x - y)[Math.floor(a.length / 2)];
+    const mean = (a) => a.reduce((x, y) => x + y, 0) / a.length;
     return {inc: median(byLine["0"]), str: median(byLine["1"]), jmp: median(byLine["2"]),
+            meanInc: mean(byLine["0"]), meanStr: mean(byLine["1"]),
             items: list.querySelectorAll(".tavlo-list-row").length};
   })()`);
-  console.log("median ms per step with a 5000-line listing: inc " + times.inc.toFixed(2) + ", str (listing rebuilt) " +
-              times.str.toFixed(2) + ", jmp " + times.jmp.toFixed(2) + "; rows in the page: " + times.items);
+  console.log("median ms per step with a 5000-line listing: inc " + times.inc.toFixed(2) + ", str (one item replaced) " +
+              times.str.toFixed(2) + ", jmp " + times.jmp.toFixed(2) + "; means: inc " + times.meanInc.toFixed(3) +
+              ", str " + times.meanStr.toFixed(3) + " (str/inc " + (times.meanStr / times.meanInc).toFixed(2) +
+              "); rows in the page: " + times.items);
 } finally {
   await browser.close();
   server.close();

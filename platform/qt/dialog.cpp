@@ -97,6 +97,13 @@ void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
     }
 }
 
+void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
+{
+    if (auto* list = controlAs<ListBox>(dialog_, id)) {
+        list->replaceBytes(index, programBytes);
+    }
+}
+
 int Dialog::listCount(int id) const
 {
     const auto* list = controlAs<ListBox>(dialog_, id);

@@ -83,49 +83,45 @@ ListBox::ListBox(std::uint32_t styles, QWidget* parent) : QListWidget(parent)
 
 void ListBox::insertBytes(int index, std::string_view programBytes)
 {
-    const int row = std::clamp(index, 0, count());
-    insertItem(row, fromProgramBytes(programBytes));
-    bytes_.emplace(bytes_.begin() + row, programBytes);
+    insertItem(std::clamp(index, 0, count()), fromProgramBytes(programBytes));
 }
 
 void ListBox::removeAt(int index)
 {
     if (index >= 0 && index < count()) {
         delete takeItem(index);
-        bytes_.erase(bytes_.begin() + index);
     }
 }
 
-void ListBox::removeAll()
-{
-    clear();
-    bytes_.clear();
-}
+void ListBox::removeAll() { clear(); }
 
 void ListBox::replaceAll(std::span<const std::string> programBytes)
 {
-    if (programBytes.size() != bytes_.size()) {
-        removeAll();
-        QStringList labels;
-        labels.reserve(static_cast<qsizetype>(programBytes.size()));
-        for (const std::string& bytes : programBytes) {
-            labels.append(fromProgramBytes(bytes));
-        }
-        insertItems(0, labels);
-        bytes_.assign(programBytes.begin(), programBytes.end());
-        return;
+    removeAll();
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(programBytes.size()));
+    for (const std::string& bytes : programBytes) {
+        labels.append(fromProgramBytes(bytes));
     }
-    // The same number of items. A cleared list has no current item and no
-    // selection, so this one loses them too; its scroll position survives a
-    // clear and refill (the view lays itself out again only later), so it
-    // stays here as well. Only the items whose bytes differ get new text.
-    selectRow(-1);
-    for (std::size_t i = 0; i < bytes_.size(); ++i) {
-        if (bytes_[i] != programBytes[i]) {
-            bytes_[i] = programBytes[i];
-            item(static_cast<int>(i))->setText(fromProgramBytes(bytes_[i]));
-        }
+    insertItems(0, labels);
+}
+
+void ListBox::replaceBytes(int index, std::string_view programBytes)
+{
+    if (index >= 0 && index < count()) {
+        item(index)->setText(fromProgramBytes(programBytes));
     }
+}
+
+// The list view answers a changed item by laying out every item again, for
+// the item's size may have changed. Here no item's size depends on its text:
+// each is one line of the same height (uniform sizes), cut off at the right
+// edge, and the list never scrolls sideways. So a changed item only needs
+// what every item view does with it, which is to draw it again; in a listing
+// of thousands of lines the layout would cost more than the rest of a step.
+void ListBox::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void ListBox::selectRow(int index)

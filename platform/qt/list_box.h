@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace tavlo::platform {
 
@@ -25,9 +24,10 @@ public:
     void removeAt(int index);
     void removeAll();
     // Leaves the list as removeAll followed by appending every item of
-    // `programBytes` would, without making each item anew: an item whose
-    // bytes are unchanged is kept.
+    // `programBytes` would, in one go.
     void replaceAll(std::span<const std::string> programBytes);
+    // Gives the item at `index`, if there is one, new text in its place.
+    void replaceBytes(int index, std::string_view programBytes);
 
     // Selects the item and scrolls it into view; an index out of range
     // leaves the list without a selection.
@@ -44,13 +44,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
 private:
     int topRow() const;
     int rowsShown() const;
-
-    // The bytes each item was made from, in item order, so that replaceAll
-    // compares bytes instead of decoding every item again.
-    std::vector<std::string> bytes_;
 };
 
 }  // namespace tavlo::platform

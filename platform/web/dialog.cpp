@@ -72,6 +72,13 @@ void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
     web::dom::listReplace(dialog_.windowId(), id, joined, static_cast<int>(programBytes.size()));
 }
 
+void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
+{
+    if (is(dialog_, id, ControlKind::ListBox)) {
+        web::dom::listSet(dialog_.windowId(), id, index, cp932::decode(programBytes));
+    }
+}
+
 int Dialog::listCount(int id) const { return web::dom::listCount(dialog_.windowId(), id); }
 
 void Dialog::selectListItem(int id, int index) { web::dom::listSelect(dialog_.windowId(), id, index); }

@@ -86,6 +86,9 @@ EM_JS(void, tavlo_dom_list_replace, (int window, int id, const char16_t* joined,
 EM_JS(void, tavlo_dom_list_insert, (int window, int id, int index, const char16_t* item, int units), {
     Module.tavloUi.listInsert(window, id, index, UTF16ToString(item, units * 2));
 });
+EM_JS(void, tavlo_dom_list_set, (int window, int id, int index, const char16_t* item, int units), {
+    Module.tavloUi.listSet(window, id, index, UTF16ToString(item, units * 2));
+});
 EM_JS(void, tavlo_dom_list_delete, (int window, int id, int index), {
     Module.tavloUi.listDelete(window, id, index);
 });
@@ -205,6 +208,10 @@ void listInsert(int window, int id, int index, std::u16string_view item)
 }
 
 void listDelete(int window, int id, int index) { tavlo_dom_list_delete(window, id, index); }
+void listSet(int window, int id, int index, std::u16string_view item)
+{
+    tavlo_dom_list_set(window, id, index, item.data(), sizeOf(item));
+}
 int listCount(int window, int id) { return tavlo_dom_list_count(window, id); }
 void listSelect(int window, int id, int index) { tavlo_dom_list_select(window, id, index); }
 void listShow(int window, int id, int index) { tavlo_dom_list_show(window, id, index); }

@@ -53,6 +53,8 @@ void limit(int window, int id, int characters);
 void listReplace(int window, int id, std::u16string_view joined, int count);
 void listInsert(int window, int id, int index, std::u16string_view item);
 void listDelete(int window, int id, int index);
+// Gives the item at `index` new text in its place; out of range, nothing.
+void listSet(int window, int id, int index, std::u16string_view item);
 int listCount(int window, int id);
 void listSelect(int window, int id, int index);
 void listShow(int window, int id, int index);

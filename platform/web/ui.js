@@ -1054,9 +1054,16 @@ Module["tavloUi"] = (function () {
     });
   }
 
+  // Writes only what differs from what the page shows: a list is drawn
+  // again after every selection, and each write makes the page recompute
+  // its styles.
   function renderList(c) {
     const rh = ui.lineHeight;
-    c.spacer.style.height = c.items.length * rh + "px";
+    const height = c.items.length * rh + "px";
+    if (c.spacerHeight !== height) {
+      c.spacer.style.height = height;
+      c.spacerHeight = height;
+    }
     const view = c.e.clientHeight > 0 ? c.e.clientHeight : c.viewHeight;
     const first = Math.max(0, Math.floor(c.e.scrollTop / rh));
     const last = Math.min(c.items.length, Math.ceil((c.e.scrollTop + view) / rh) + 1);
@@ -1098,7 +1105,10 @@ Module["tavloUi"] = (function () {
       }
     }
     for (let i = 0; i < needed; ++i) {
-      c.rows[i].setAttribute("aria-setsize", c.items.length);
+      if (c.rows[i].setSize !== c.items.length) {
+        c.rows[i].setAttribute("aria-setsize", c.items.length);
+        c.rows[i].setSize = c.items.length;
+      }
     }
   }
 
@@ -1129,6 +1139,21 @@ Module["tavloUi"] = (function () {
     }
     renderList(c);
     return at;
+  };
+
+  // Only the row that shows the item, if one does, gets the new text.
+  ui.listSet = function (win, id, index, text) {
+    const c = list(win, id);
+    if (c === undefined || index < 0 || index >= c.items.length) {
+      return;
+    }
+    c.items[index] = text;
+    for (const row of c.rows) {
+      if (row.index === index && row.shown !== text) {
+        row.textContent = text;
+        row.shown = text;
+      }
+    }
   };
 
   ui.listDelete = function (win, id, index) {

@@ -18,8 +18,24 @@ constexpr std::size_t kPathCapacity = 1025;
 
 using Chooser = BOOL(WINAPI*)(LPOPENFILENAMEW);
 
+// The common dialog library is loaded when a file dialog first opens, not
+// with the program: it brings the printing libraries along, and together
+// they were a tenth of the program's start-up under Wine. Without the
+// library there is no dialog, and so no file.
+Chooser chooser(const char* name)
+{
+    static HMODULE library = LoadLibraryW(L"comdlg32.dll");
+    FARPROC found = library != nullptr ? GetProcAddress(library, name) : nullptr;
+    // A pointer to a function that takes nothing and returns nothing stands
+    // for any function, as GCC's cast warning knows.
+    return found != nullptr ? reinterpret_cast<Chooser>(reinterpret_cast<void (*)()>(found)) : nullptr;
+}
+
 std::optional<FileChoice> ask(WindowRef owner, const FileDialogTexts& texts, Chooser choose, DWORD flags)
 {
+    if (choose == nullptr) {
+        return std::nullopt;
+    }
     // One filter, named as the program names it, that lists every file. The
     // list of filters is pairs of a name and a pattern, ended by an empty
     // name.
@@ -56,12 +72,12 @@ std::optional<FileChoice> ask(WindowRef owner, const FileDialogTexts& texts, Cho
 
 std::optional<FileChoice> askFileToOpen(WindowRef owner, const FileDialogTexts& texts)
 {
-    return ask(owner, texts, GetOpenFileNameW, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    return ask(owner, texts, chooser("GetOpenFileNameW"), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
 }
 
 std::optional<FileChoice> askFileToSave(WindowRef owner, const FileDialogTexts& texts)
 {
-    return ask(owner, texts, GetSaveFileNameW, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
+    return ask(owner, texts, chooser("GetSaveFileNameW"), OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST);
 }
 
 }  // namespace tavlo::platform

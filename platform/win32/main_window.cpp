@@ -165,8 +165,19 @@ public:
         }
         // The first window is shown as the program was asked to start
         // (minimised, say, from a shortcut); later calls simply show it.
+        const bool first = !shown_;
         ShowWindow(window_, shown_ ? SW_SHOW : win32::startupShowCommand());
         shown_ = true;
+        // Screen readers learn the controls' names once the window is up,
+        // before this thread takes its next message and so before any
+        // reader's question is answered: naming them is the first use of
+        // the system's accessibility library, whose loading made up a
+        // sixth of the program's start-up to its first visible window
+        // under Wine. The gutter's rows follow with the first layout below.
+        if (first && editor_ != nullptr) {
+            win32::setAccessibleName(editor_->handle(), setup_.editorName);
+            win32::setAccessibleName(gutter_, setup_.gutterName);
+        }
         // The system sends the first size message when the window is first
         // shown; one it sent while the window was being made was kept from
         // the handler, whose window did not exist yet, and comes now.
@@ -368,8 +379,6 @@ private:
         if (gutter_ == nullptr) {
             return false;
         }
-        win32::setAccessibleName(editor_->handle(), setup_.editorName);
-        win32::setAccessibleName(gutter_, setup_.gutterName);
         win32::mainWindowCreated();
         counted_ = true;
         return true;

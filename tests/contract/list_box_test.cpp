@@ -1,7 +1,7 @@
 // List boxes keep every item at the position it was given, even with the
-// sorting style, show program text decoded, and select and scroll as told;
-// the user's keys scroll them and never move the selection, which marks the
-// line the program says.
+// sorting style, show program text decoded, select and scroll as told, and
+// replace one item without disturbing the rest; the user's keys scroll them
+// and never move the selection, which marks the line the program says.
 #include <string>
 #include <vector>
 
@@ -177,6 +177,53 @@ TEST_F(ListBoxes, ReplacingTheItemsIsClearingAndInsertingEachInOrder)
             expected.insert(expected.begin(), "first");
             expected.pop_back();
             EXPECT_EQ(user->listItems(d, kList), expected);
+        }
+    });
+}
+
+// A store in a long listing replaces one item: the list must not be
+// refilled, which would take the selection away and scroll to the top.
+TEST_F(ListBoxes, ReplacingOneItemKeepsTheOthersTheSelectionAndTheScrolling)
+{
+    constexpr int kCount = 300;
+    struct Case {
+        const char* what;
+        int selected;
+        int replaced;
+    };
+    const Case cases[] = {
+        {"an item out of view", 250, 3},
+        {"an item in view", 250, 248},
+        {"the selected item", 250, 250},
+        {"the last item", 120, kCount - 1},
+        {"the first item, nothing selected", -1, 0},
+        {"out of range", 250, kCount},
+        {"before the start", 250, -1},
+    };
+    Procedure procedure;
+    runAndAct(kTemplate, procedure, [&](WindowRef d) {
+        Dialog& dialog = *procedure.dialog;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            dialog.replaceListItems(kList, numbered(kCount));
+            dialog.selectListItem(kList, c.selected);
+            std::vector<bool> visibleBefore;
+            for (int i = 0; i < kCount; ++i) {
+                visibleBefore.push_back(user->listItemVisible(d, kList, i));
+            }
+            // Program text in code page 932, as a store leaves it.
+            dialog.replaceListItem(kList, c.replaced, "0250 \x8f\x6f\x97\xcd -17");
+            Items expected = numbered(kCount);
+            if (c.replaced >= 0 && c.replaced < kCount) {
+                expected[static_cast<std::size_t>(c.replaced)] = "0250 出力 -17";
+            }
+            EXPECT_EQ(user->listItems(d, kList), expected);
+            EXPECT_EQ(user->selectedListItem(d, kList), c.selected);
+            std::vector<bool> visibleAfter;
+            for (int i = 0; i < kCount; ++i) {
+                visibleAfter.push_back(user->listItemVisible(d, kList, i));
+            }
+            EXPECT_EQ(visibleAfter, visibleBefore) << "the list scrolled";
         }
     });
 }

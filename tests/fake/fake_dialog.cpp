@@ -207,6 +207,14 @@ void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
     dialog_.log("replaceListItems(" + std::to_string(id) + ", " + std::to_string(programBytes.size()) + " items)");
 }
 
+void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
+{
+    fake::Control& list = dialog_.listControl(id, "replaceListItem");
+    checkPosition(dialog_, list, index, 0, "replaceListItem");
+    list.items[static_cast<std::size_t>(index)].assign(programBytes);
+    dialog_.log("replaceListItem(" + std::to_string(id) + ", " + std::to_string(index) + ")");
+}
+
 int Dialog::listCount(int id) const
 {
     const int count = static_cast<int>(dialog_.listControl(id, "listCount").items.size());

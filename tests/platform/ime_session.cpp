@@ -1,6 +1,7 @@
 #include "ime_session.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
@@ -39,7 +40,15 @@ constexpr std::size_t kReadChunk = 256;
 // on PATH; only Debian's own has the bindings it imports.
 constexpr const char* kDebianPython = "/usr/bin/python3";
 constexpr const char* kAnthyEngine = "/usr/libexec/ibus-engine-anthy";
+constexpr const char* kAnthyComponent = "/usr/share/ibus/component/anthy.xml";
 constexpr const char* kAnthyName = "anthy";
+// Anthy's conversion library finds its learning record in ~/.anthy of the
+// user's passwd entry, whatever HOME says. Shared by every run on the
+// machine, it carried what one run (or a person typing) had taught it into
+// the next: a learned candidate order changes what the space key converts
+// to. The wrapper answers the engine's passwd look-ups from a file of the
+// session's own, which names the session's home.
+constexpr const char* kNssWrapper = TAVLO_NSS_WRAPPER;
 constexpr const char* kMozcServer = "/usr/lib/mozc/mozc_server";
 
 // Anthy starts in hiragana input, so the first letter typed composes; the
@@ -217,9 +226,11 @@ std::vector<std::string> ImeSession::missingPrograms(InputMethod method)
 {
     std::vector<std::string> programs = {"Xvfb", "xdotool"};
     std::vector<std::string> files;
+    std::vector<std::string> readable;
     if (method == InputMethod::IbusAnthy) {
-        programs.insert(programs.end(), {"ibus-daemon", "ibus"});
+        programs.insert(programs.end(), {"ibus-daemon", "ibus", "env"});
         files = {kDebianPython, kAnthyEngine};
+        readable = {kAnthyComponent, kNssWrapper};
     } else {
         programs.insert(programs.end(), {"fcitx5", "fcitx5-remote", "dbus-daemon"});
         if (getuid() == 0) {
@@ -235,6 +246,11 @@ std::vector<std::string> ImeSession::missingPrograms(InputMethod method)
     }
     for (const std::string& file : files) {
         if (access(file.c_str(), X_OK) != 0) {
+            missing.push_back(file);
+        }
+    }
+    for (const std::string& file : readable) {
+        if (access(file.c_str(), R_OK) != 0) {
             missing.push_back(file);
         }
     }
@@ -311,25 +327,58 @@ bool ImeSession::startDisplay(int log, std::string& error)
     return true;
 }
 
+namespace {
+
+// The passwd and group files the wrapper answers from: this process's user
+// and group, with the session's home.
+void writeUserFiles(const std::filesystem::path& home, const std::filesystem::path& passwdFile,
+                    const std::filesystem::path& groupFile)
+{
+    const passwd* user = getpwuid(getuid());
+    const group* userGroup = getgrgid(getgid());
+    const std::string name = user != nullptr ? user->pw_name : "tavlo";
+    const std::string shell = user != nullptr ? user->pw_shell : "/bin/sh";
+    std::ofstream(passwdFile) << name << ":x:" << getuid() << ':' << getgid() << "::" << home.string() << ':' << shell
+                              << '\n';
+    std::ofstream(groupFile) << (userGroup != nullptr ? userGroup->gr_name : "tavlo") << ":x:" << getgid() << ":\n";
+}
+
+}  // namespace
+
 bool ImeSession::startIbus(int log, std::string& error)
 {
-    const std::filesystem::path home = std::filesystem::path(root_) / "home";
+    const std::filesystem::path root(root_);
+    const std::filesystem::path home = root / "home";
     std::error_code ignored;
     std::filesystem::create_directories(home / ".config/glib-2.0/settings", ignored);
     std::ofstream(home / ".config/glib-2.0/settings/keyfile") << kIbusSettings;
     setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    const std::string address = "unix:path=" + (std::filesystem::path(root_) / "ibus.socket").string();
+    const std::string address = "unix:path=" + (root / "ibus.socket").string();
     setenv("IBUS_ADDRESS", address.c_str(), 1);
     setenv("QT_IM_MODULE", "ibus", 1);
 
-    // Only the daemon and the engine: no panel, no settings service and no
-    // emoji picker, which would need a desktop.
-    daemon_ = spawnProcess({"ibus-daemon", "--replace", "--config=disable", "--panel=disable",
+    // The daemon knows only the anthy engine, from a component folder of
+    // the session's own, and reads no registry cache: whatever other input
+    // methods and caches the machine has, the same engine starts. It and
+    // the engine run in a UTF-8 locale, without which anthy offers fewer
+    // candidates, and see the session's home as the user's.
+    std::filesystem::create_directories(root / "components", ignored);
+    std::filesystem::copy_file(kAnthyComponent, root / "components/anthy.xml", ignored);
+    writeUserFiles(home, root / "passwd", root / "group");
+    daemon_ = spawnProcess({"env", std::string("LD_PRELOAD=") + kNssWrapper,
+                            "NSS_WRAPPER_PASSWD=" + (root / "passwd").string(),
+                            "NSS_WRAPPER_GROUP=" + (root / "group").string(),
+                            "IBUS_COMPONENT_PATH=" + (root / "components").string(), "LC_ALL=C.UTF-8",
+                            // Only the daemon and the engine: no panel, no
+                            // settings service and no emoji picker, which
+                            // would need a desktop.
+                            "ibus-daemon", "--replace", "--cache=none", "--config=disable", "--panel=disable",
                             "--emoji-extension=disable", "--address=" + address},
                            log, log, true);
     // Choosing the engine answers failure until the daemon is up and while
     // the engine is still starting, so it is asked again until the daemon
-    // names it as its engine.
+    // names it as its engine: then the engine runs and has made its
+    // conversion context.
     std::string engine;
     const bool up = daemon_ > 0 && waitUntil([&] {
         if (runToEnd({"ibus", "engine"}, log, engine) && engine == std::string(kAnthyName) + "\n") {
@@ -339,7 +388,8 @@ bool ImeSession::startIbus(int log, std::string& error)
         return false;
     });
     if (!up) {
-        error = "ibus-daemon did not start with the anthy engine";
+        error = "ibus-daemon did not start with the anthy engine within " + std::to_string(kStartTimeout.count()) +
+                " s";
     }
     return up;
 }
@@ -436,6 +486,8 @@ pid_t ImeSession::spawn(const std::vector<std::string>& argv) const
 {
     return spawnProcess(argv, -1, -1, false);
 }
+
+std::string ImeSession::home() const { return (std::filesystem::path(root_) / "home").string(); }
 
 std::string ImeSession::log() const
 {

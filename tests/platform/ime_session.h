@@ -1,10 +1,9 @@
 // A private X display with a real Japanese input method on it: Xvfb, and
 // either the ibus daemon with its anthy engine or fcitx5 with mozc.
-// Everything the daemons write goes to a temporary home, and the display,
-// the buses and their sockets are this session's own, so that several
-// sessions can run side by side. Only anthy's conversion library keeps its
-// learning record elsewhere: in ~/.anthy of the user's passwd entry, which
-// it looks up whatever HOME says.
+// Everything the daemons write goes to a temporary home, anthy's learning
+// record included, and the display, the buses and their sockets are this
+// session's own, so that several sessions can run side by side and none
+// learns from another.
 #pragma once
 
 #include <sys/types.h>
@@ -48,6 +47,9 @@ public:
     bool composing() const;
     // What the display and the input method have said so far.
     std::string log() const;
+    // The home the input method sees as the user's, where it keeps what it
+    // learns.
+    std::string home() const;
 
 private:
     explicit ImeSession(InputMethod method) : method_(method) {}

@@ -187,6 +187,14 @@ TEST_F(RealInputMethodTest, ConvertedTextGoesInAsItsBytes)
     commitWithReturn();
     EXPECT_EQ(editor.programBytes(), "a\x93\xFA\x96\x7B\x8C\xEA");
     EXPECT_EQ(editor.textCursor().position(), 4);
+    // Anthy learns from every conversion, and what one run taught it would
+    // change the candidates of the next: it must learn in the session's
+    // home, never in the user's.
+    if (method == InputMethod::IbusAnthy) {
+        const QString record = QString::fromStdString(session->home() + "/.anthy/last-record2_default.utf8");
+        EXPECT_TRUE(waitFor([&] { return QFile::exists(record); }))
+            << "anthy keeps its learning record outside the session";
+    }
 }
 
 TEST_F(RealInputMethodTest, EscapeWhileComposingLeavesEverythingAsItWas)

@@ -1,6 +1,7 @@
 // Replacing a list box's items in one go must leave it exactly as clearing
 // it and appending every item one by one does: the same texts, the same
-// (lost) selection, the same scrolling, the same pixels.
+// (lost) selection, the same scrolling, the same pixels. Replacing one item
+// must touch that item alone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "modal.h"
 #include "open_dialog.h"
+#include "qt/list_box.h"
 #include "qt/qt_window.h"
 #include "templates.h"
 
@@ -165,6 +167,56 @@ TEST(ListBoxReplace, LeavesTheListAsClearingAndAppendingEachItemDoes)
             expectSameItems(replaced, cleared);
         }
     }
+}
+
+// A list box that counts how often the view lays out all its items.
+class CountingListBox : public ListBox {
+public:
+    using ListBox::ListBox;
+    int layouts = 0;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        ListBox::doItemsLayout();
+    }
+};
+
+// A store in a listing of thousands of lines replaces one item and moves the
+// selection. Laying out every item again for that made a store step cost
+// twice an ordinary one.
+TEST(ListBoxReplace, OneItemIsReplacedInPlaceWithoutLayingOutTheList)
+{
+    CountingListBox list(resources::VerticalScroll | resources::Border, nullptr);
+    list.resize(200, 150);
+    list.replaceAll(numbered(5000, "0"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.selectRow(4000);
+    QApplication::processEvents();
+    std::vector<QListWidgetItem*> before;
+    for (int i = 0; i < list.count(); ++i) {
+        before.push_back(list.item(i));
+    }
+    const int scrolled = list.verticalScrollBar()->value();
+    list.layouts = 0;
+
+    list.replaceBytes(3999, "3999 -17");
+    list.selectRow(3999);
+    // The view lays itself out, if at all, before it paints.
+    (void)list.grab();
+    QApplication::processEvents();
+
+    EXPECT_EQ(list.layouts, 0);
+    EXPECT_EQ(list.item(3999)->text(), QString("3999 -17"));
+    EXPECT_EQ(list.currentRow(), 3999);
+    EXPECT_EQ(list.verticalScrollBar()->value(), scrolled);
+    for (int i = 0; i < list.count(); ++i) {
+        ASSERT_EQ(list.item(i), before[static_cast<std::size_t>(i)]) << "item " << i << " was made anew";
+    }
+    // Out of range, nothing changes.
+    list.replaceBytes(5000, "x");
+    list.replaceBytes(-1, "x");
+    EXPECT_EQ(list.count(), 5000);
 }
 
 }  // namespace

@@ -102,14 +102,14 @@ TEST_F(RunDialogLogicTest, EachStepShowsTheValuesAndSelectsTheLineUntilTheNormal
     EXPECT_TRUE(fake::messageBoxes().empty());
 }
 
-TEST_F(RunDialogLogicTest, AStoreRebuildsTheListingAndSelectsTheCurrentLineAgain)
+TEST_F(RunDialogLogicTest, AStoreReplacesTheChangedItemAndKeepsTheCurrentLineSelected)
 {
     auto& script = fake::whenDialog(kRun);
     for (int press = 0; press < 3; ++press) {
         script.click(ids::kStepButton);
     }
-    // The third step stored into line 9: the listing was replaced, which
-    // drops a list's selection, and line 2 was selected once more.
+    // The third step stored into line 9: that item was replaced, and line
+    // 2 stayed selected.
     script.check([](const DialogState& d) {
         EXPECT_EQ(listing(d).size(), 12u);
         EXPECT_EQ(listing(d).at(9), "0009 5");
@@ -127,6 +127,17 @@ TEST_F(RunDialogLogicTest, AStoreRebuildsTheListingAndSelectsTheCurrentLineAgain
         })
         .close();
     run("loda 0009\r\nadd 0010\r\nstra 0009\r\nlodu 0011\r\ndec u\r\nstru 0011\r\njgt 0000\r\nput a\r\nhalt\r\n0\r\n5\r\n3");
+    // The listing was filled once, when the dialog opened; after that each
+    // store replaced only the line it changed, three times each (line 11
+    // last went from 1 to 0).
+    const std::string listingId = std::to_string(ids::kListing);
+    EXPECT_EQ(fake::logLines("replaceListItems(" + listingId + ",").size(), 1u);
+    EXPECT_EQ(fake::logLines("replaceListItem(" + listingId + ", 9)").size(), 3u);
+    EXPECT_EQ(fake::logLines("replaceListItem(" + listingId + ", 11)").size(), 3u);
+    EXPECT_EQ(fake::logLines("replaceListItem(").size(), 6u);
+    // The stored line's item was replaced in place, so its step's line,
+    // still selected, was not selected a second time: one selection a step.
+    EXPECT_EQ(fake::logLines("selectListItem(" + listingId + ",").size(), 23u);
 }
 
 TEST_F(RunDialogLogicTest, OutputsAreAppendedInOrderAndTheNewestIsShown)
