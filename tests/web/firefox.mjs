@@ -51,8 +51,12 @@ function preferences(downloads) {
 const KEY_VALUES = {
   Enter: "\uE007", Escape: "\uE00C", Tab: "\uE004", Backspace: "\uE003", Delete: "\uE017", Home: "\uE011",
   End: "\uE010", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014", ArrowDown: "\uE015",
-  PageUp: "\uE00E", PageDown: "\uE00F", Alt: "\uE00A", Control: "\uE009", Shift: "\uE008", F10: "\uE03A",
+  PageUp: "\uE00E", PageDown: "\uE00F", Alt: "\uE00A", Control: "\uE009", Shift: "\uE008", Insert: "\uE016",
 };
+// F1 to F12 follow each other from U+E031.
+for (let n = 1; n <= 12; ++n) {
+  KEY_VALUES["F" + n] = String.fromCharCode(0xE030 + n);
+}
 const ALT = 1;
 const CTRL = 2;
 const SHIFT = 8;

@@ -477,7 +477,12 @@ async function aFailedStepShowsTheMessage(page) {
 async function theBrowserKeepsItsZoomKeys(page) {
   await page.evaluate(`(function () {
     window.tavloKeysSeen = [];
-    window.addEventListener("keydown", function (e) { window.tavloKeysSeen.push(e.key + " " + e.defaultPrevented); });
+    // Firefox reports the modifier's own press too, Chromium's test input not.
+    window.addEventListener("keydown", function (e) {
+      if (e.key !== "Control" && e.key !== "Shift" && e.key !== "Alt") {
+        window.tavloKeysSeen.push(e.key + " " + e.defaultPrevented);
+      }
+    });
   })()`);
   const [x, y] = await page.centreOf(".tavlo-editor");
   await page.click(x, y);
@@ -998,19 +1003,30 @@ async function withoutPickersFilesAreUploadsAndDownloads(browser, origin) {
 async function f1OpensTheGuideInANewTab(browser, page, origin) {
   const wanted = origin + "/guide/index.html";
   let opened = null;
-  browser.on(function (message) {
-    const info = message.params && message.params.targetInfo;
-    if ((message.method === "Target.targetCreated" || message.method === "Target.targetInfoChanged") &&
-        info.type === "page" && info.url === wanted) {
-      opened = info.url;
-    }
-  });
-  await browser.send("Target.setDiscoverTargets", {discover: true});
+  if (firefox) {
+    // BiDi here tells of no new tab, so the page's call that opens it is
+    // heard instead: the address it asks for, the tab left unopened.
+    await page.evaluate(`(function () {
+      window.open = function (address) { window.tavloOpened = String(address); return null; };
+    })()`);
+  } else {
+    browser.on(function (message) {
+      const info = message.params && message.params.targetInfo;
+      if ((message.method === "Target.targetCreated" || message.method === "Target.targetInfoChanged") &&
+          info.type === "page" && info.url === wanted) {
+        opened = info.url;
+      }
+    });
+    await browser.send("Target.setDiscoverTargets", {discover: true});
+  }
   const menuBefore = await page.evaluate("Array.from(document.querySelectorAll('.tavlo-menuitem'), (m) => m.textContent)");
   const textBefore = await page.evaluate("document.querySelector('.tavlo-editor').value");
   const [x, y] = await page.centreOf(".tavlo-editor");
   await page.click(x, y);
   await page.key("F1", "F1", 112);
+  if (firefox) {
+    opened = await page.waitFor("window.tavloOpened", 10000, "the page opening the guide");
+  }
   for (const until = Date.now() + 10000; opened === null && Date.now() < until;) {
     await new Promise((r) => setTimeout(r, 20));
   }
