@@ -310,6 +310,14 @@ Module["tavloUi"] = (function () {
   const EDIT_DROP_BYTES = 12;
   const EDIT_SELECT = 13;
   const EDIT_MOVE = 14;
+  const EDIT_KEY = 15;
+  // The keys the editor's key map knows (program_editor.cpp), by the
+  // browser's names, and the modifier bits it hears them with.
+  const EDITOR_KEYS = new Map([["Enter", 1], ["Backspace", 2], ["Delete", 3], ["Insert", 4], ["Tab", 5], ["a", 6],
+                               ["c", 7], ["v", 8], ["x", 9], ["y", 10], ["z", 11]]);
+  const EDITOR_SHIFT = 1;
+  const EDITOR_CONTROL = 2;
+  const EDITOR_ALT = 4;
   // The model's own copy travels on the clipboard as this type, one
   // character per byte.
   const BYTES_TYPE = "application/x-tavlo-cp932";
@@ -379,21 +387,29 @@ Module["tavloUi"] = (function () {
       }
     });
     editor.addEventListener("keydown", function (event) {
-      // The box has no history of its own (every edit is the model's), so
-      // the undo keys go to the model; but not while an input method
-      // composes, whose commit would then land where the undone text was.
-      const key = event.key.toLowerCase();
-      const composing = event.isComposing || w.composing;
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
-        event.preventDefault();
-        if (!composing) {
-          send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
+      const key = EDITOR_KEYS.get(event.key.length === 1 ? event.key.toLowerCase() : event.key);
+      if (key === undefined) {
+        return;
+      }
+      // While an input method composes, its keys are its own, and the undo
+      // keys do nothing: the box has no history of its own, and the model's
+      // undo would leave the commit to land where the undone text was.
+      if (event.isComposing || w.composing) {
+        if ((event.ctrlKey || event.metaKey) && !event.altKey &&
+            (key === EDITOR_KEYS.get("z") || key === EDITOR_KEYS.get("y"))) {
+          event.preventDefault();
         }
-      } else if (event.key === "Tab" && plainKey(event) && !composing) {
-        // Tab types a tab, as in the desktop editor; Shift+Tab still
-        // leaves the editor, for a keyboard user's way out.
+        return;
+      }
+      // The key map shared with the desktop editors says what the key does
+      // (Ctrl+Enter breaks the line, Tab types a tab, the undo keys, ...);
+      // whatever it leaves alone is the browser's.
+      const edit = Module["_tavlo_editor_key_edit"](key, (event.shiftKey ? EDITOR_SHIFT : 0) |
+                                                         (event.ctrlKey || event.metaKey ? EDITOR_CONTROL : 0) |
+                                                         (event.altKey ? EDITOR_ALT : 0));
+      if (edit !== 0) {
         event.preventDefault();
-        send(EDIT_TYPED, "\t", 0, 0);
+        send(EDIT_KEY, "", edit, 0);
       }
     });
     // The model follows the selection, so that a copy can carry the

@@ -24,6 +24,7 @@ const [site, trace, shots] = process.argv.slice(firefox ? 3 : 2);
 const TITLE = "Tavlo Type RZ-7";
 const ALT = 1;
 const CTRL = 2;
+const SHIFT = 8;
 let failures = 0;
 
 function check(ok, what) {
@@ -118,6 +119,43 @@ async function storedSizeIs(page, name, size, what) {
 }
 
 const title = (page) => page.evaluate("document.title");
+
+// The keys that once gave other bytes in the browser than on the desktops
+// give the same bytes here as there, each on a file of its own opened, the
+// caret put by the arrows, and the result saved under a new name.
+async function theEditorKeysGiveTheDesktopsBytes(browser, origin) {
+  const page = await openSite(browser, origin);
+  const cases = [
+    ["Ctrl+Enter", "ab", 1, ["Enter", "Enter", 13, CTRL, "\r"], "a\r\nb"],
+    ["Shift+Enter", "ab", 1, ["Enter", "Enter", 13, SHIFT, "\r"], "a\r\nb"],
+    ["Ctrl+Backspace", "abc def\r\nx", 7, ["Backspace", "Backspace", 8, CTRL], "abc \r\nx"],
+    ["Ctrl+Shift+Backspace", "abc def\r\nx", 7, ["Backspace", "Backspace", 8, CTRL | SHIFT], "abc \r\nx"],
+    ["Ctrl+Delete at the start", "abc def\r\nx", 0, ["Delete", "Delete", 46, CTRL], "def\r\nx"],
+    ["Ctrl+Shift+Delete at the start", "abc def\r\nx", 0, ["Delete", "Delete", 46, CTRL | SHIFT], "def\r\nx"],
+    ["Tab", "ab", 1, ["Tab", "Tab", 9, 0], "a\tb"],
+    ["Ctrl+Enter, then Ctrl+Z", "ab", 1, ["Enter", "Enter", 13, CTRL, "\r"], "ab", ["z", "KeyZ", 90, CTRL]],
+  ];
+  for (let i = 0; i < cases.length; ++i) {
+    const [name, before, caret, key, after, then] = cases[i];
+    await writeStored(page, `keys${i}-in.txt`, Buffer.from(before));
+    await page.evaluate(`window.tavloOpen = 'keys${i}-in.txt'; window.tavloSave = 'keys${i}.txt'`);
+    await page.key("o", "KeyO", 79, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + ` - keys${i}-in.txt`)}`, 5000, "the opened file");
+    const [x, y] = await page.centreOf(".tavlo-editor");
+    await page.click(x, y);
+    await page.key("Home", "Home", 36, CTRL);
+    for (let j = 0; j < caret; ++j) {
+      await page.key("ArrowRight", "ArrowRight", 39);
+    }
+    await page.key(...key);
+    if (then !== undefined) {
+      await page.key(...then);
+    }
+    await page.key("s", "KeyS", 83, ALT);
+    await page.waitFor(`document.title === ${JSON.stringify(TITLE + ` - keys${i}.txt`)}`, 5000, "the saved file");
+    same((await readStored(page, `keys${i}.txt`)).toString("latin1"), after, name + " gives the desktops' bytes");
+  }
+}
 
 async function bytesSurviveOpenAndSaveAs(page) {
   // CR LF, bare LF, a lone CR, bytes CP932 does not know, a lead byte with
@@ -1137,6 +1175,7 @@ try {
     check(p.errors.length === 0, "no error in the page" + (p.errors.length ? ": " + p.errors.join(" | ") : ""));
   }
   await theKeyboardReachesEverything(browser, origin);
+  await theEditorKeysGiveTheDesktopsBytes(browser, origin);
   await withoutPickersFilesAreUploadsAndDownloads(browser, origin);
   if (firefox) {
     console.log("skip the page stays right under the browser's zoom: WebDriver BiDi sets no device scale factor here");
