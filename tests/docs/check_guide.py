@@ -423,7 +423,12 @@ def main():
         problem(f"{guide} has no index.html")
     check_links(guide, pages)
     programs = check_runs(pages, trace, source_root)
-    exercises = {name: text for page in pages.values() for name, text in page.exercises.items()}
+    exercises = {}
+    for page in pages.values():
+        for name, text in page.exercises.items():
+            if name in exercises:
+                problem(f"two exercises are called {name}")
+            exercises[name] = text
     for name, page in pages.items():
         check_class_runs(name, exercises, page.class_checks, programs, check_tool)
     examples = sorted(os.listdir(os.path.join(source_root, "examples")))
