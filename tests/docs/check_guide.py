@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the built guide against the program it describes:
 
-    check_guide.py GUIDE_DIR TAVLO_TRACE SOURCE_ROOT
+    check_guide.py GUIDE_DIR TAVLO_TRACE SOURCE_ROOT TAVLO_CHECK
 
 1. Every link and picture resolves: each href and src of each page names a
    file of the page set (and, after '#', an id on that page), each url() of
@@ -23,6 +23,14 @@
          tavlo-trace's output and exit code, exactly
    A program with data-file must be that file of SOURCE_ROOT, byte for byte.
    data-input gives the numbers typed into the input dialog, in order.
+3. Every class check the pages show is run with TAVLO_CHECK:
+     <pre data-exercise=FILE>  an exercise file, saved as FILE (UTF-8, LF)
+     <pre data-tavlo-check="ARGUMENTS" data-submissions="PATH=NAME ..."
+          data-exit=N>         tavlo-check's output and exit code, exactly
+   The check runs in a fresh folder holding every exercise of the pages and
+   each submission PATH, the guide's program NAME saved as the editor saves
+   it; ARGUMENTS follow tavlo-check on its command line. The folders of the
+   submissions must hold nothing more after the run than before.
 
 Prints every problem and exits 1 if there was any.
 """
@@ -55,6 +63,8 @@ class Page(html.parser.HTMLParser):
         self.tables = []
         self.checks = []
         self.traces = []
+        self.exercises = {}
+        self.class_checks = []
         self._capture = None  # (kind, attributes, pieces)
         self._table = None
         self._row = None
@@ -69,6 +79,10 @@ class Page(html.parser.HTMLParser):
                 self.links.append(attributes[key])
         if tag == "pre" and "data-program" in attributes:
             self._capture = ("program", attributes, [])
+        elif tag == "pre" and "data-exercise" in attributes:
+            self._capture = ("exercise", attributes, [])
+        elif tag == "pre" and "data-tavlo-check" in attributes:
+            self._capture = ("class check", attributes, [])
         elif tag == "pre" and "data-run" in attributes:
             self._capture = ("trace", attributes, [])
         elif tag == "span" and "data-check" in attributes:
@@ -86,6 +100,8 @@ class Page(html.parser.HTMLParser):
             text = "".join(pieces)
             {"program": lambda: self._program(attributes, text),
              "trace": lambda: self.traces.append((attributes, text)),
+             "exercise": lambda: self.exercises.__setitem__(attributes["data-exercise"], text),
+             "class check": lambda: self.class_checks.append((attributes, text)),
              "check": lambda: self.checks.append((attributes, text))}[kind]()
             self._capture = None
         elif self._cell is not None and tag in ("td", "th"):
@@ -344,10 +360,57 @@ def check_runs(pages, trace, source_root):
     return programs
 
 
+# ---------------------------------------------------------------------------
+# Class checks.
+
+def pre_text(text):
+    """The text of a <pre>, without the line break HTML drops after <pre>."""
+    return text[1:] if text.startswith("\n") else text
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
+def check_class_runs(where, exercises, class_checks, programs, check_tool):
+    """Runs each class check of a page in a folder of its own and compares
+    tavlo-check's output and exit code with what the page shows."""
+    for attributes, shown in class_checks:
+        arguments = attributes["data-tavlo-check"]
+        with tempfile.TemporaryDirectory(prefix="guide-check-") as folder:
+            for name, text in exercises.items():
+                with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
+                    f.write(pre_text(text).rstrip("\n") + "\n")
+            submission_folders = set()
+            for pair in attributes.get("data-submissions", "").split():
+                path, _, program = pair.partition("=")
+                if program not in programs:
+                    problem(f"{where}: the check {arguments} names no program of the guide: {program}")
+                    continue
+                os.makedirs(os.path.join(folder, os.path.dirname(path)), exist_ok=True)
+                submission_folders.add(os.path.join(folder, os.path.dirname(path)))
+                with open(os.path.join(folder, path), "wb") as f:
+                    f.write(program_bytes(*programs[program]))
+            before = {sub: files_under(sub) for sub in submission_folders}
+            result = subprocess.run([os.path.abspath(check_tool)] + arguments.split(), cwd=folder,
+                                    capture_output=True)
+            output = result.stdout.decode("utf-8", "replace")
+            if pre_text(shown).rstrip("\n") != output.rstrip("\n"):
+                problem(f"{where}: tavlo-check {arguments} prints otherwise:\n{output}"
+                        f"{result.stderr.decode('utf-8', 'replace')}")
+            if str(result.returncode) != attributes.get("data-exit"):
+                problem(f"{where}: tavlo-check {arguments} ends with exit code {result.returncode}, "
+                        f"the guide says {attributes.get('data-exit')}")
+            for sub, files in before.items():
+                if files_under(sub) != files:
+                    problem(f"{where}: tavlo-check {arguments} wrote into {os.path.relpath(sub, folder)}")
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    guide, trace, source_root = sys.argv[1:]
+    guide, trace, source_root, check_tool = sys.argv[1:]
     pages = {}
     for name in sorted(os.listdir(guide)):
         if name.endswith(".html"):
@@ -360,6 +423,14 @@ def main():
         problem(f"{guide} has no index.html")
     check_links(guide, pages)
     programs = check_runs(pages, trace, source_root)
+    exercises = {}
+    for page in pages.values():
+        for name, text in page.exercises.items():
+            if name in exercises:
+                problem(f"two exercises are called {name}")
+            exercises[name] = text
+    for name, page in pages.items():
+        check_class_runs(name, exercises, page.class_checks, programs, check_tool)
     examples = sorted(os.listdir(os.path.join(source_root, "examples")))
     shown = {attributes.get("data-file") for attributes, _ in programs.values()}
     for example in examples:
