@@ -30,6 +30,7 @@ public:
     void sized(int, int) override {}
     void command(int) override {}
     void editorViewChanged() override {}
+    bool keyPressed(platform::KeyPress) override { return false; }
 };
 
 // One step of a script: what the user does, and what the engine does for it.
