@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "cp932.h"
+#include "editor_keys.h"
 
 EM_JS(void, tavlo_editor_set_text, (int window, const char16_t* text, int units), {
     Module.tavloUi.setEditorText(window, UTF16ToString(text, units * 2));
@@ -47,6 +48,9 @@ enum class Edit {
     Select = 13,
     // The selection dragged within the editor and dropped.
     Move = 14,
+    // A key the key map gives the editor (editor_keys.h): a its number, b its
+    // modifiers.
+    Key = 15,
 };
 
 int units(std::size_t count) { return static_cast<int>(count); }
@@ -74,6 +78,7 @@ std::size_t offset(int value) { return value < 0 ? 0 : static_cast<std::size_t>(
 ProgramEditor::ProgramEditor(int window, int byteLimit)
     : window_(window), model_(static_cast<std::size_t>(byteLimit))
 {
+    showEditorKeys(window_);
 }
 
 void ProgramEditor::setBytes(std::string_view bytes)
@@ -127,6 +132,8 @@ EditOutcome ProgramEditor::apply(const Event& event)
         return EditOutcome::Unchanged;
     case Edit::Move:
         return model_.moveSelection(model_.positionAt(offset(event.a)));
+    case Edit::Key:
+        return editor::applyKeyEdit(model_, editorKeyEdit(event.a, event.b));
     }
     return EditOutcome::Unchanged;
 }

@@ -157,6 +157,7 @@ Module["tavloUi"] = (function () {
                                  ["F9", 8]]);
   const KEY_SHIFT = 1;
   const KEY_CTRL = 2;
+  const KEY_ALT = 4;
 
   function plainKey(event) {
     return !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
@@ -283,6 +284,7 @@ Module["tavloUi"] = (function () {
   const EDIT_DROP_BYTES = 12;
   const EDIT_SELECT = 13;
   const EDIT_MOVE = 14;
+  const EDIT_KEY = 15;
   // The model's own copy travels on the clipboard as this type, one
   // character per byte.
   const BYTES_TYPE = "application/x-tavlo-cp932";
@@ -299,6 +301,7 @@ Module["tavloUi"] = (function () {
   };
 
   function watchEditor(w, win, editor) {
+    w.editorKeys = new Map();
     w.stale = false;
     w.composing = false;
     w.clip = null;
@@ -352,21 +355,22 @@ Module["tavloUi"] = (function () {
       }
     });
     editor.addEventListener("keydown", function (event) {
-      // The box has no history of its own (every edit is the model's), so
-      // the undo keys go to the model; but not while an input method
-      // composes, whose commit would then land where the undone text was.
-      const key = event.key.toLowerCase();
+      // The keys the key map gives the editor are the model's, never the
+      // browser's (ui.setEditorKeys); Command on a Mac counts as Ctrl. While
+      // an input method composes, its keys are its own, but the undo keys
+      // are still kept from the browser: the box has no history of its own,
+      // and the browser's undo would act on it around the model.
+      const bits = (event.shiftKey ? KEY_SHIFT : 0) | (event.ctrlKey || event.metaKey ? KEY_CTRL : 0) |
+                   (event.altKey ? KEY_ALT : 0);
+      const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+      const edit = w.editorKeys.get(name + "\t" + bits);
       const composing = event.isComposing || w.composing;
-      if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === "z" || key === "y")) {
-        event.preventDefault();
-        if (!composing) {
-          send(key === "y" || event.shiftKey ? EDIT_REDO : EDIT_UNDO, "", 0, 0, false);
-        }
-      } else if (event.key === "Tab" && plainKey(event) && !composing) {
-        // Tab types a tab, as in the desktop editor; Shift+Tab still
-        // leaves the editor, for a keyboard user's way out.
-        event.preventDefault();
-        send(EDIT_TYPED, "\t", 0, 0);
+      if (edit === undefined || (composing && !edit.history)) {
+        return;
+      }
+      event.preventDefault();
+      if (!composing) {
+        send(EDIT_KEY, "", edit.key, bits);
       }
     });
     // The model follows the selection, so that a copy can carry the
@@ -484,6 +488,20 @@ Module["tavloUi"] = (function () {
       tone.stop(audio.currentTime + 0.08);
     } catch (e) {
       // No sound: the refusal stays silent.
+    }
+  };
+
+  // The keys the editor carries out itself, from the program's key map
+  // (platform/web/editor_keys.cpp): a line each of the browser's name of the
+  // key, its modifier bits, its number to post, and "h" for undo and redo.
+  ui.setEditorKeys = function (win, table) {
+    const keys = ui.windows.get(win).editorKeys;
+    keys.clear();
+    for (const line of table.split("\n")) {
+      const [name, bits, key, kind] = line.split("\t");
+      if (kind !== undefined) {
+        keys.set(name + "\t" + bits, {key: Number(key), history: kind === "h"});
+      }
     }
   };
 
