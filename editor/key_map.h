@@ -1,6 +1,6 @@
 // What a key does in the program editor, the same on every system: a
-// backend names the key and its modifiers, and carries out the edit it gets
-// back (through the editor model, or the clipboard for cut, copy and
+// backend names the key and its modifiers, and carries out the edit it
+// gets back (through the editor model, or the clipboard for cut, copy and
 // paste). Keys that move the caret or scroll are the toolkit's own and map
 // to nothing, as do keys with Alt, which belong to the window's menu.
 //

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "cp932.h"
-#include "key_map.h"
+#include "editor_keys.h"
 
 EM_JS(void, tavlo_editor_set_text, (int window, const char16_t* text, int units), {
     Module.tavloUi.setEditorText(window, UTF16ToString(text, units * 2));
@@ -51,23 +51,10 @@ enum class Edit {
     Select = 13,
     // The selection dragged within the editor and dropped.
     Move = 14,
-    // A key the key map made an edit of the model's; the edit came with the
-    // record.
+    // A key the key map gives the editor (editor_keys.h): a its number, b its
+    // modifiers.
     Key = 15,
 };
-
-// The keys the page names for the key map (ui.js, EDITOR_KEYS), in order
-// from 1; 0 is any other key.
-constexpr editor::Key kPageKeys[] = {
-    editor::Key::Other, editor::Key::Return, editor::Key::Backspace, editor::Key::Delete,
-    editor::Key::Insert, editor::Key::Tab, editor::Key::A, editor::Key::C,
-    editor::Key::V, editor::Key::X, editor::Key::Y, editor::Key::Z,
-};
-
-// The page's modifier bits for the key map.
-constexpr int kPageShift = 1;
-constexpr int kPageControl = 2;
-constexpr int kPageAlt = 4;
 
 int units(std::size_t count) { return static_cast<int>(count); }
 
@@ -94,6 +81,7 @@ std::size_t offset(int value) { return value < 0 ? 0 : static_cast<std::size_t>(
 ProgramEditor::ProgramEditor(int window, int byteLimit)
     : window_(window), model_(static_cast<std::size_t>(byteLimit))
 {
+    showEditorKeys(window_);
 }
 
 void ProgramEditor::setBytes(std::string_view bytes)
@@ -148,7 +136,7 @@ EditOutcome ProgramEditor::apply(const Event& event)
     case Edit::Move:
         return model_.moveSelection(model_.positionAt(offset(event.a)));
     case Edit::Key:
-        return applyKeyEdit(model_, static_cast<editor::KeyEdit>(event.a));
+        return editor::applyKeyEdit(model_, editorKeyEdit(event.a, event.b));
     }
     return EditOutcome::Unchanged;
 }
@@ -189,21 +177,3 @@ bool ProgramEditor::show(bool whole)
 }
 
 }  // namespace tavlo::platform::web
-
-// The page asks this while the browser still waits to hear whether it may
-// act on a key itself, so that a key does in the browser what the key map
-// makes it do on every desktop: the edit, when the model carries it out
-// alone (the page then keeps the key from the browser and sends the edit
-// back as a record), else 0, and the key is the browser's (moving the caret,
-// the clipboard's keys, Shift+Tab leaving the editor, the menu's keys).
-extern "C" EMSCRIPTEN_KEEPALIVE int tavlo_editor_key_edit(int key, int modifiers)
-{
-    using namespace tavlo;
-    const auto count = static_cast<int>(std::size(platform::web::kPageKeys));
-    const editor::Key named = key > 0 && key < count ? platform::web::kPageKeys[key] : editor::Key::Other;
-    const editor::KeyEdit edit = editor::keyEdit(named, {.shift = (modifiers & platform::web::kPageShift) != 0,
-                                                         .control = (modifiers & platform::web::kPageControl) != 0,
-                                                         .alt = (modifiers & platform::web::kPageAlt) != 0});
-    static_assert(static_cast<int>(editor::KeyEdit::None) == 0);
-    return editor::editsModel(edit) ? static_cast<int>(edit) : 0;
-}

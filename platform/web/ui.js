@@ -183,6 +183,7 @@ Module["tavloUi"] = (function () {
                                  ["F9", 8]]);
   const KEY_SHIFT = 1;
   const KEY_CTRL = 2;
+  const KEY_ALT = 4;
 
   function plainKey(event) {
     return !event.altKey && !event.ctrlKey && !event.metaKey && !event.shiftKey;
@@ -311,13 +312,6 @@ Module["tavloUi"] = (function () {
   const EDIT_SELECT = 13;
   const EDIT_MOVE = 14;
   const EDIT_KEY = 15;
-  // The keys the editor's key map knows (program_editor.cpp), by the
-  // browser's names, and the modifier bits it hears them with.
-  const EDITOR_KEYS = new Map([["Enter", 1], ["Backspace", 2], ["Delete", 3], ["Insert", 4], ["Tab", 5], ["a", 6],
-                               ["c", 7], ["v", 8], ["x", 9], ["y", 10], ["z", 11]]);
-  const EDITOR_SHIFT = 1;
-  const EDITOR_CONTROL = 2;
-  const EDITOR_ALT = 4;
   // The model's own copy travels on the clipboard as this type, one
   // character per byte.
   const BYTES_TYPE = "application/x-tavlo-cp932";
@@ -334,6 +328,7 @@ Module["tavloUi"] = (function () {
   };
 
   function watchEditor(w, win, editor) {
+    w.editorKeys = new Map();
     w.stale = false;
     w.composing = false;
     w.clip = null;
@@ -387,29 +382,22 @@ Module["tavloUi"] = (function () {
       }
     });
     editor.addEventListener("keydown", function (event) {
-      const key = EDITOR_KEYS.get(event.key.length === 1 ? event.key.toLowerCase() : event.key);
-      if (key === undefined) {
+      // The keys the key map gives the editor are the model's, never the
+      // browser's (ui.setEditorKeys); Command on a Mac counts as Ctrl. While
+      // an input method composes, its keys are its own, but the undo keys
+      // are still kept from the browser: the box has no history of its own,
+      // and the browser's undo would act on it around the model.
+      const bits = (event.shiftKey ? KEY_SHIFT : 0) | (event.ctrlKey || event.metaKey ? KEY_CTRL : 0) |
+                   (event.altKey ? KEY_ALT : 0);
+      const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+      const edit = w.editorKeys.get(name + "\t" + bits);
+      const composing = event.isComposing || w.composing;
+      if (edit === undefined || (composing && !edit.history)) {
         return;
       }
-      // While an input method composes, its keys are its own, and the undo
-      // keys do nothing: the box has no history of its own, and the model's
-      // undo would leave the commit to land where the undone text was.
-      if (event.isComposing || w.composing) {
-        if ((event.ctrlKey || event.metaKey) && !event.altKey &&
-            (key === EDITOR_KEYS.get("z") || key === EDITOR_KEYS.get("y"))) {
-          event.preventDefault();
-        }
-        return;
-      }
-      // The key map shared with the desktop editors says what the key does
-      // (Ctrl+Enter breaks the line, Tab types a tab, the undo keys, ...);
-      // whatever it leaves alone is the browser's.
-      const edit = Module["_tavlo_editor_key_edit"](key, (event.shiftKey ? EDITOR_SHIFT : 0) |
-                                                         (event.ctrlKey || event.metaKey ? EDITOR_CONTROL : 0) |
-                                                         (event.altKey ? EDITOR_ALT : 0));
-      if (edit !== 0) {
-        event.preventDefault();
-        send(EDIT_KEY, "", edit, 0);
+      event.preventDefault();
+      if (!composing) {
+        send(EDIT_KEY, "", edit.key, bits);
       }
     });
     // The model follows the selection, so that a copy can carry the
@@ -585,6 +573,20 @@ Module["tavloUi"] = (function () {
       tone.stop(audio.currentTime + 0.08);
     } catch (e) {
       // No sound: the refusal stays silent.
+    }
+  };
+
+  // The keys the editor carries out itself, from the program's key map
+  // (platform/web/editor_keys.cpp): a line each of the browser's name of the
+  // key, its modifier bits, its number to post, and "h" for undo and redo.
+  ui.setEditorKeys = function (win, table) {
+    const keys = ui.windows.get(win).editorKeys;
+    keys.clear();
+    for (const line of table.split("\n")) {
+      const [name, bits, key, kind] = line.split("\t");
+      if (kind !== undefined) {
+        keys.set(name + "\t" + bits, {key: Number(key), history: kind === "h"});
+      }
     }
   };
 

@@ -63,6 +63,7 @@ Step select(std::size_t anchor, std::size_t caret)
 
 constexpr Modifiers kControl{.control = true};
 constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kControlShift{.shift = true, .control = true};
 
 // The engine's own copy, which Ctrl+C puts on the clipboard for Ctrl+V.
 struct OwnClip {
@@ -77,12 +78,21 @@ struct Script {
 
 std::vector<Script> scripts(OwnClip& clip)
 {
-    const Step copy{"Ctrl+C", [](EditorUser& u) { u.press(Key::C, kControl); },
+    const auto copyBy = [&clip](const char* name, Key k, Modifiers modifiers) {
+        return Step{name, [k, modifiers](EditorUser& u) { u.press(k, modifiers); },
                     [&clip](EditorModel& m) { clip.bytes = m.copy().bytes; }};
-    const Step cut{"Ctrl+X", [](EditorUser& u) { u.press(Key::X, kControl); },
-                   [&clip](EditorModel& m) { clip.bytes = m.cut().bytes; }};
-    const Step pasteOwn{"Ctrl+V of the editor's copy", [](EditorUser& u) { u.press(Key::V, kControl); },
-                        [&clip](EditorModel& m) { m.pasteBytes(clip.bytes); }};
+    };
+    const auto cutBy = [&clip](const char* name, Key k, Modifiers modifiers) {
+        return Step{name, [k, modifiers](EditorUser& u) { u.press(k, modifiers); },
+                    [&clip](EditorModel& m) { clip.bytes = m.cut().bytes; }};
+    };
+    const auto pasteOwnBy = [&clip](const char* name, Key k, Modifiers modifiers) {
+        return Step{name, [k, modifiers](EditorUser& u) { u.press(k, modifiers); },
+                    [&clip](EditorModel& m) { m.pasteBytes(clip.bytes); }};
+    };
+    const Step copy = copyBy("Ctrl+C", Key::C, kControl);
+    const Step cut = cutBy("Ctrl+X", Key::X, kControl);
+    const Step pasteOwn = pasteOwnBy("Ctrl+V of the editor's copy", Key::V, kControl);
     const auto pasteForeign = [](std::u16string text) {
         return Step{"Ctrl+V of foreign text",
                     [text](EditorUser& u) {
@@ -119,6 +129,17 @@ std::vector<Script> scripts(OwnClip& clip)
          {select(2, 4), pasteForeign(u"k\r\nl\u00E9m\n"), select(0, 1), pasteForeign(u"\U0001F600"),
           select(5, 6), type(u"\u65E5"), pasteForeign(u"0123456789"), select(0, 3), cut,
           select(10, 10), pasteOwn, key("Ctrl+Z", Key::Z, kControl), pasteOwn}},
+        // The key map's other names for its edits, and Shift with Ctrl, which
+        // a toolkit's own keys give other meanings (a browser deletes the
+        // line on Ctrl+Shift+Backspace).
+        {"the key map's keys with Shift and the other clipboard keys",
+         "abc def\r\nghi jkl",
+         {select(15, 15), key("Ctrl+Shift+Backspace", Key::Backspace, kControlShift),
+          key("Shift+Return", Key::Return, kShift), key("Ctrl+Z", Key::Z, kControl),
+          key("Ctrl+Shift+Z", Key::Z, kControlShift), select(0, 0),
+          key("Ctrl+Shift+Delete", Key::Delete, kControlShift), select(0, 3),
+          copyBy("Ctrl+Insert", Key::Insert, kControl), select(4, 5), cutBy("Shift+Delete", Key::Delete, kShift),
+          pasteOwnBy("Shift+Insert", Key::Insert, kShift), key("Ctrl+A", Key::A, kControl), type(u"x")}},
     };
 }
 

@@ -9,10 +9,14 @@ const browser = await launch();
 let code = 1;
 try {
   const page = await browser.newPage();
-  // The contract tests' driver asks for keys and typed text through this
-  // binding; they come as the browser's own input events, to whatever has
-  // the focus, and the page hears when they have been delivered.
+  // The contract tests' drivers ask for keys, typed text and clicks through
+  // this binding; they come as the browser's own input events, keys and text
+  // to whatever has the focus, and the page hears when they have been
+  // delivered. The editor's user puts another program's text on the
+  // clipboard, which the page may then write.
   await page.send("Runtime.addBinding", {name: "tavloTestInput"});
+  await page.send("Browser.grantPermissions", {permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                               origin: origin});
   page.onEvent(async function (message) {
     if (message.sessionId !== page.sessionId || message.method !== "Runtime.bindingCalled" ||
         message.params.name !== "tavloTestInput") {
@@ -20,7 +24,9 @@ try {
     }
     try {
       const r = JSON.parse(message.params.payload);
-      if (r.insert !== "") {
+      if (r.click !== undefined) {
+        await page.click(r.click[0], r.click[1]);
+      } else if (r.insert !== "") {
         for (const ch of r.insert) {
           await page.send("Input.insertText", {text: ch});
         }
