@@ -158,8 +158,11 @@ bool drawListItem(const DRAWITEMSTRUCT& item)
     // The focus rectangle is drawn by inverting. An item is drawn whole
     // first, so it goes on once whenever the item has the focus; on an
     // empty list each change of focus turns it on or off.
+    // Where the system hides focus rectangles until the keyboard is used,
+    // the item says so, and none is drawn.
     const bool whole = item.itemID < texts->size();
-    if (whole ? (item.itemState & ODS_FOCUS) != 0 : item.itemAction == ODA_FOCUS) {
+    const bool shown = (item.itemState & ODS_NOFOCUSRECT) == 0;
+    if (shown && (whole ? (item.itemState & ODS_FOCUS) != 0 : item.itemAction == ODA_FOCUS)) {
         DrawFocusRect(dc, &box);
     }
     return true;
