@@ -36,11 +36,11 @@ constexpr DWORD kLongestDelayMilliseconds = 12;
 // before the test gives up on it; only a broken set-up comes near it.
 constexpr DWORD kChildStartBound = 60000;
 // Under Wine, CreateProcessW fails with ERROR_INTERNAL_ERROR when the new
-// process ended before it had finished starting and so left no exit code of
-// its own: the system side of the start (the fork of Wine's loader, the
-// reservation of the new process's address space) failed on a busy machine,
-// before any code of this program ran in it, so nothing under test was
-// involved and a fresh start is independent of the failed one. Such a start
+// process ended before it had reported its start, and so left no exit code
+// of its own: the system's side of the start failed (a fork or Wine's
+// loader on a busy machine, say), before any code of this program ran in
+// it, so nothing under test was involved and a fresh start is independent
+// of the failed one. Such a start
 // is tried again, this many times at most; any other error, or this one
 // repeated, fails the test.
 constexpr int kStartAttempts = 5;
