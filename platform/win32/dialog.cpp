@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "control_keys.h"
+#include "drawn_list.h"
 #include "template_dialog.h"
 #include "wide_text.h"
 #include "win32_window.h"
@@ -76,41 +77,10 @@ void Dialog::replaceListItems(int id, std::span<const std::string> programBytes)
 
 void Dialog::replaceListItem(int id, int index, std::string_view programBytes)
 {
-    // A list box has no way to change an item's text, so the item is taken
-    // out and put back in its place with the new text; neither moves the
-    // other items, and the selection is put back if it was this item's.
-    // Each of the two also sets the scroll bar anew, and the system redraws
-    // a scroll bar whenever it is set while its window is visible: under
-    // Wine that costs more than the rest of a step. So the list is hidden
-    // from drawing meanwhile (the window procedure's own part of
-    // WM_SETREDRAW, which only clears the visible style; the list box's
-    // part would set the scroll bar once more when drawing resumes). The
-    // item count, and so the scroll bar, ends as it was, and only the item's
-    // own rectangle is drawn anew. Under Wine the list's first painting
-    // after being hidden costs about what the bar's drawing would have: a
-    // store into a line in view pays it at once, one out of view only when
-    // the list is next painted, once for any number of stores.
-    HWND list = dialog_.control(id);
-    if (index < 0 || index >= listCount(id)) {
-        return;
-    }
-    const LRESULT selected = send(list, LB_GETCURSEL);
-    const bool visible = IsWindowVisible(list) != FALSE;
-    if (visible) {
-        DefWindowProcW(list, WM_SETREDRAW, FALSE, 0);
-    }
-    send(list, LB_DELETESTRING, indexParam(index));
-    insertItem(list, index, programBytes);
-    if (selected == index) {
-        send(list, LB_SETCURSEL, indexParam(index));
-    }
-    if (visible) {
-        DefWindowProcW(list, WM_SETREDRAW, TRUE, 0);
-    }
-    RECT item{};
-    if (send(list, LB_GETITEMRECT, indexParam(index), reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
-        InvalidateRect(list, &item, TRUE);
-    }
+    // The backend keeps the list's texts (drawn_list.h): the item's own
+    // rectangle is drawn anew, and the count, the scroll bar and the
+    // selection stay as they are.
+    win32::setListItemText(dialog_.control(id), index, wideFromProgramBytes(programBytes));
 }
 
 int Dialog::listCount(int id) const

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "drawn_list.h"
 #include "startup.h"
 #include "wide_text.h"
 #include "zoom_scale.h"
@@ -85,8 +86,9 @@ DWORD controlStyle(const resources::ControlTemplate& control)
     case resources::ControlKind::ListBox:
         // Never LBS_SORT, whatever the template asks: every item goes to the
         // position it is inserted at. Every list notifies and scrolls, and
-        // its height is never rounded to whole items.
-        style |= WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+        // its height is never rounded to whole items. The backend keeps
+        // and draws the items (drawn_list.h).
+        style |= WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | win32::kDrawnListStyle;
         break;
     case resources::ControlKind::Static:
         // Labels and values show their text as given: an ampersand in a

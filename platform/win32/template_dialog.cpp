@@ -3,6 +3,7 @@
 #include "accessible_names.h"
 #include "control_keys.h"
 #include "dialog_keys.h"
+#include "drawn_list.h"
 #include "text_room.h"
 #include "win32_window.h"
 
@@ -139,6 +140,7 @@ BOOL TemplateDialog::initialize(HWND window)
     makeRoomForTexts(window, template_);
     win32::annotateControls(window, template_);
     win32::takeOverControlKeys(window, template_);
+    win32::keepListTexts(window, template_);
     const POINT origin = clientOrigin(owner_);
     SetWindowPos(window, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     procedure_.initialize(dialog_);
@@ -151,9 +153,11 @@ BOOL TemplateDialog::initialize(HWND window)
     return TRUE;
 }
 
-INT_PTR TemplateDialog::handle(UINT message, WPARAM wParam, LPARAM)
+INT_PTR TemplateDialog::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_DRAWITEM:
+        return win32::drawListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_COMMAND:
         // Clicks, and the dialog manager's OK and cancel for Enter and
         // Escape (the commands dialog_keys.h gives them, since no button

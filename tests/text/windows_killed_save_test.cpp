@@ -35,6 +35,15 @@ constexpr DWORD kLongestDelayMilliseconds = 12;
 // How long a child may take to start and save once on a busy machine
 // before the test gives up on it; only a broken set-up comes near it.
 constexpr DWORD kChildStartBound = 60000;
+// Under Wine, CreateProcessW fails with ERROR_INTERNAL_ERROR when the new
+// process ended before it had reported its start, and so left no exit code
+// of its own: the system's side of the start failed (a fork or Wine's
+// loader on a busy machine, say), before any code of this program ran in
+// it, so nothing under test was involved and a fresh start is independent
+// of the failed one. Such a start
+// is tried again, this many times at most; any other error, or this one
+// repeated, fails the test.
+constexpr int kStartAttempts = 5;
 
 std::string utf8(const fs::path& path)
 {
@@ -99,6 +108,32 @@ std::wstring ownPath()
     }
 }
 
+// Starts `command` as a new process; on failure, the last error of the last
+// attempt, with `child` left empty.
+DWORD startChild(const std::wstring& program, std::wstring command, PROCESS_INFORMATION& child, int& retried)
+{
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        child = PROCESS_INFORMATION{};
+        if (::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &child) != 0) {
+            return ERROR_SUCCESS;
+        }
+        error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) {
+            break;
+        }
+        ++retried;
+        // A machine too busy to start a process gets a moment longer after
+        // every failed start before the next one; nothing is checked after it.
+        ::Sleep(static_cast<DWORD>(100 * (attempt + 1)));
+    }
+    child = PROCESS_INFORMATION{};
+    return error;
+}
+
 std::set<std::wstring> entriesOf(const fs::path& folder)
 {
     std::set<std::wstring> names;
@@ -131,19 +166,21 @@ TEST_F(KilledWindowsSave, NeverLosesTheNameAndTheNextSaveClearsUp)
     std::uniform_int_distribution<DWORD> delay(0, kLongestDelayMilliseconds);
     int lost = 0;
     int torn = 0;
+    int retriedStarts = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         const std::wstring eventName =
             L"tavlo-kill-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(kill);
         const HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str());
         ASSERT_NE(ready, nullptr);
-        std::wstring command = L"\"" + self + L"\" " + kSaveLoopOption + L" \"" + target.wstring() + L"\" " + eventName;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
+        const std::wstring command =
+            L"\"" + self + L"\" " + kSaveLoopOption + L" \"" + target.wstring() + L"\" " + eventName;
         PROCESS_INFORMATION child{};
-        ASSERT_NE(::CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &child),
-                  0)
-            << "the saving child could not be started: error " << ::GetLastError();
+        const DWORD startError = startChild(self, command, child, retriedStarts);
+        if (startError != ERROR_SUCCESS) {
+            ::CloseHandle(ready);
+        }
+        ASSERT_EQ(startError, static_cast<DWORD>(ERROR_SUCCESS))
+            << "the saving child could not be started: error " << startError;
         const HANDLE waited[] = {ready, child.hProcess};
         const DWORD woke = ::WaitForMultipleObjects(2, waited, FALSE, kChildStartBound);
         if (woke == WAIT_OBJECT_0) {
@@ -173,6 +210,8 @@ TEST_F(KilledWindowsSave, NeverLosesTheNameAndTheNextSaveClearsUp)
     }
     EXPECT_EQ(lost, 0) << "kills after which the name held no file";
     EXPECT_EQ(torn, 0) << "kills after which the name held neither text whole";
+    // Informative only: how often the system failed to start a child.
+    RecordProperty("child_starts_retried", retriedStarts);
 
     const WriteResult next = writeProgramFile(utf8(target), "halt\r\n");
     ASSERT_TRUE(next.ok) << next.error;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -15,6 +18,7 @@
 #include "dialog.h"
 #include "dialog_boxes.h"
 #include "dialogs.h"
+#include "drawn_list.h"
 #include "message_box.h"
 #include "open_dialog.h"
 #include "startup.h"
@@ -226,6 +230,119 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, Look,
                              return std::string(std::get<0>(param.param)->name.substr(4)) + "_" +
                                     std::to_string(std::get<1>(param.param));
                          });
+
+// The list's client area as the list draws it, into a bitmap of 32-bit
+// pixels, row by row from the top.
+std::vector<COLORREF> printedClient(HWND list, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    std::vector<COLORREF> pixels;
+    const auto* bgrx = static_cast<const std::uint32_t*>(bits);
+    for (int i = 0; i < width * height; ++i) {
+        const std::uint32_t p = bgrx[i];
+        pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// The listing draws its rows as the system's list box does: as high as the
+// font's characters, the text in the window's colours, the selected row in
+// the selection's colours across the whole row, and a changed item with its
+// new text, which the list also gives to whoever reads it as a string.
+TEST(Listing, DrawsItsRowsAndTheSelectionInTheSystemColoursAndReadsAsStrings)
+{
+    Idle idle;
+    OpenDialog open(resources::kProgramRun, WindowRef(), idle);
+    const HWND dialog = hwndOf(open.window());
+    ASSERT_NE(dialog, nullptr);
+    const HWND list = GetDlgItem(dialog, resources::run_dialog::kListing);
+    ASSERT_NE(list, nullptr);
+    open.show();
+    for (const wchar_t* item : {L"0000 inc a", L"0001 stra 0003", L"0002 jmp 0000", L"0003 0"}) {
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    win32::setListItemText(list, 3, L"0003 17");
+
+    HDC measuring = GetDC(list);
+    HGDIOBJ oldFont = SelectObject(measuring, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(measuring, &metrics);
+    SelectObject(measuring, oldFont);
+    ReleaseDC(list, measuring);
+    const auto rowHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(rowHeight, metrics.tmHeight);
+
+    wchar_t text[32] = {};
+    ASSERT_EQ(SendMessageW(list, LB_GETTEXTLEN, 3, 0), 7);
+    ASSERT_EQ(SendMessageW(list, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), 7);
+    EXPECT_EQ(std::wstring(text), L"0003 17");
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 4, 0), LB_ERR);
+
+    RECT client{};
+    GetClientRect(list, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    ASSERT_GE(height, 4 * rowHeight);
+    const std::vector<COLORREF> pixels = printedClient(list, width, height);
+    // What colours one row shows, and the colour at its right end, where no
+    // text reaches.
+    const auto rowColours = [&](int row) {
+        std::set<COLORREF> colours;
+        for (int y = row * rowHeight; y < (row + 1) * rowHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                colours.insert(pixels[static_cast<std::size_t>(y * width + x)]);
+            }
+        }
+        return colours;
+    };
+    const auto rowEnd = [&](int row) {
+        return pixels[static_cast<std::size_t>((row * rowHeight + rowHeight / 2) * width + width - 2)];
+    };
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (int row : {0, 2, 3}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rowEnd(row), window);
+        EXPECT_EQ(rowColours(row).count(GetSysColor(COLOR_WINDOWTEXT)), 1U) << "the row shows no text";
+        EXPECT_EQ(rowColours(row).count(highlight), 0U);
+    }
+    EXPECT_EQ(rowEnd(1), highlight);
+    EXPECT_EQ(rowColours(1).count(GetSysColor(COLOR_HIGHLIGHTTEXT)), 1U) << "the selected row shows no text";
+    EXPECT_EQ(pixels[static_cast<std::size_t>(rowHeight * width + 1)], highlight)
+        << "the selection does not reach the row's left end";
+    // The changed row is drawn with its new text: wider than the old "0",
+    // so its text reaches further right.
+    const auto textEnd = [&](int row) {
+        int end = 0;
+        for (int y = row * rowHeight; y < (row + 1) * rowHeight; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[static_cast<std::size_t>(y * width + x)] != window) {
+                    end = std::max(end, x);
+                }
+            }
+        }
+        return end;
+    };
+    const ControlFont font(list);
+    EXPECT_GE(textEnd(3), font.extent(L"0003 1").cx);
+}
 
 // A picture of one character in a font: a 32 x 32 pixel monochrome bitmap.
 std::vector<std::uint8_t> picture(HFONT font, wchar_t character)
