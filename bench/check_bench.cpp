@@ -17,11 +17,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "check_pipeline.h"
+#include "check_run.h"
 #include "exercise.h"
 
 namespace {
@@ -140,6 +142,50 @@ std::uint64_t referencePiece(Kind kind, std::uint64_t seed)
     return x;
 }
 
+// The checker's own runs, one program's cases a piece, each worker with a
+// machine of its own and the text already read, but without the pipeline,
+// the files or the results: what is left of the checker's scaling when
+// everything shared is taken away.
+void stepsWithoutPipeline(benchmark::State& bench)
+{
+    const Class& c = theClass();
+    const auto pieces = static_cast<std::size_t>(bench.range(0));
+    const unsigned jobs = bench.range(1) != 0 ? static_cast<unsigned>(bench.range(1)) : std::thread::hardware_concurrency();
+    for (auto _ : bench) {
+        std::vector<std::size_t> passed(jobs);
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < jobs; ++w) {
+            workers.emplace_back([w, jobs, pieces, &c, &passed] {
+                auto machine = std::make_unique<tavlo::MachineState>();
+                std::size_t mine = 0;
+                for (std::size_t i = w; i < pieces; i += jobs) {
+                    for (const tavlo::check::Case& one : c.exercise.cases) {
+                        mine += tavlo::check::runCase(*machine, kProgram, one).verdict ==
+                                        tavlo::check::Verdict::Passed
+                                    ? 1U
+                                    : 0U;
+                    }
+                }
+                passed[w] = mine;
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        std::size_t all = 0;
+        for (const std::size_t mine : passed) {
+            all += mine;
+        }
+        if (all != pieces * kCases) {
+            bench.SkipWithError("a case did not pass");
+        }
+    }
+    bench.counters["workers"] = jobs;
+    bench.counters["programs_per_s"] =
+        benchmark::Counter(static_cast<double>(pieces) * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
 // Arguments as checkClass's: the pieces (one per program) and the workers;
 // then the kind. Worker w takes pieces w, w + jobs, ..., so the last round
 // leaves workers idle exactly as the checker's last programs do; each
@@ -183,6 +229,15 @@ BENCHMARK(checkClass)
     ->Args({kPrograms / 10, 7})
     ->Args({kPrograms / 10, 0})
     ->Args({kPrograms, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(stepsWithoutPipeline)
+    ->Args({kPrograms / 10, 1})
+    ->Args({kPrograms / 10, 7})
+    ->Args({kPrograms / 10, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
