@@ -2,18 +2,28 @@
 // ten cases of about 10^5 steps, on one worker and on one per core; the
 // scaling is the ratio of the programs checked per second. The most results
 // waiting at once shows that memory does not grow with the class.
+//
+// The bare reference runs the same worker counts over the same number of
+// equal pieces of work, each a plain loop on registers with nothing shared
+// between the threads: what this machine allows. The checker's scaling is
+// quoted as a ratio to the reference's scaling in the same run, so that a
+// machine whose all-core clock is below its one-core clock is not counted
+// against the checker.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "check_pipeline.h"
+#include "check_run.h"
 #include "exercise.h"
 
 namespace {
@@ -95,6 +105,123 @@ void checkClass(benchmark::State& bench)
     bench.counters["most_waiting"] = static_cast<double>(mostWaiting);
     bench.counters["max_rss_kib"] = static_cast<double>(usage.ru_maxrss);
 }
+// A piece of the reference takes about as long as checking one program on
+// one worker. It comes in two kinds, both on data of the worker's own: a
+// chain of dependent multiply-adds that the compiler can neither vectorise
+// nor fold away, which waits on each result and leaves most of a core idle;
+// and a walk through the lines of a copy of the program's text, finding
+// each line feed as the fetch of a step does, which keeps a core as busy as
+// the checker's steps do.
+enum class Kind : std::int64_t { Chain, Lines };
+constexpr std::uint64_t kChainRounds = 50'000'000;
+constexpr std::uint64_t kLineWalks = 1'000'000;
+
+std::uint64_t referencePiece(Kind kind, std::uint64_t seed)
+{
+    std::uint64_t x = seed;
+    if (kind == Kind::Chain) {
+        for (std::uint64_t i = 0; i < kChainRounds; ++i) {
+            x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+            x ^= x >> 29;
+        }
+        return x;
+    }
+    const std::string text = kProgram;
+    for (std::uint64_t i = 0; i < kLineWalks; ++i) {
+        std::size_t begin = 0;
+        while (begin < text.size()) {
+            std::size_t end = text.find('\n', begin);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            x += static_cast<unsigned char>(text[begin]) ^ (end - begin) ^ (x >> 7);
+            begin = end + 1;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    return x;
+}
+
+// The checker's own runs, one program's cases a piece, each worker with a
+// machine of its own and the text already read, but without the pipeline,
+// the files or the results: what is left of the checker's scaling when
+// everything shared is taken away.
+void stepsWithoutPipeline(benchmark::State& bench)
+{
+    const Class& c = theClass();
+    const auto pieces = static_cast<std::size_t>(bench.range(0));
+    const unsigned jobs = bench.range(1) != 0 ? static_cast<unsigned>(bench.range(1)) : std::thread::hardware_concurrency();
+    for (auto _ : bench) {
+        std::vector<std::size_t> passed(jobs);
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < jobs; ++w) {
+            workers.emplace_back([w, jobs, pieces, &c, &passed] {
+                auto machine = std::make_unique<tavlo::MachineState>();
+                std::size_t mine = 0;
+                for (std::size_t i = w; i < pieces; i += jobs) {
+                    for (const tavlo::check::Case& one : c.exercise.cases) {
+                        mine += tavlo::check::runCase(*machine, kProgram, one).verdict ==
+                                        tavlo::check::Verdict::Passed
+                                    ? 1U
+                                    : 0U;
+                    }
+                }
+                passed[w] = mine;
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        std::size_t all = 0;
+        for (const std::size_t mine : passed) {
+            all += mine;
+        }
+        if (all != pieces * kCases) {
+            bench.SkipWithError("a case did not pass");
+        }
+    }
+    bench.counters["workers"] = jobs;
+    bench.counters["programs_per_s"] =
+        benchmark::Counter(static_cast<double>(pieces) * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+// Arguments as checkClass's: the pieces (one per program) and the workers;
+// then the kind. Worker w takes pieces w, w + jobs, ..., so the last round
+// leaves workers idle exactly as the checker's last programs do; each
+// worker keeps its sum on its own stack and gives it back only when done.
+void bareReference(benchmark::State& bench)
+{
+    const auto pieces = static_cast<std::size_t>(bench.range(0));
+    const unsigned jobs = bench.range(1) != 0 ? static_cast<unsigned>(bench.range(1)) : std::thread::hardware_concurrency();
+    const auto kind = static_cast<Kind>(bench.range(2));
+    std::uint64_t total = 0;
+    for (auto _ : bench) {
+        std::vector<std::uint64_t> sums(jobs);
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < jobs; ++w) {
+            workers.emplace_back([w, jobs, pieces, kind, &sums] {
+                std::uint64_t sum = 0;
+                for (std::size_t i = w; i < pieces; i += jobs) {
+                    sum += referencePiece(kind, i + 1);
+                }
+                sums[w] = sum;
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        for (const std::uint64_t sum : sums) {
+            total += sum;
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    bench.counters["workers"] = jobs;
+    bench.counters["programs_per_s"] =
+        benchmark::Counter(static_cast<double>(pieces) * static_cast<double>(bench.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
 // One worker checks a tenth of the class; the rates compare. Seven workers
 // show the scaling where a busy machine still has that many cores free.
 BENCHMARK(checkClass)
@@ -102,6 +229,22 @@ BENCHMARK(checkClass)
     ->Args({kPrograms / 10, 7})
     ->Args({kPrograms / 10, 0})
     ->Args({kPrograms, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(stepsWithoutPipeline)
+    ->Args({kPrograms / 10, 1})
+    ->Args({kPrograms / 10, 7})
+    ->Args({kPrograms / 10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(bareReference)
+    ->ArgsProduct({{kPrograms / 10}, {1, 7, 0}, {static_cast<std::int64_t>(Kind::Chain), static_cast<std::int64_t>(Kind::Lines)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
