@@ -126,9 +126,6 @@ DWORD startChild(const std::wstring& program, std::wstring command, PROCESS_INFO
             break;
         }
         ++retried;
-        // A machine too busy to start a process gets a moment longer after
-        // every failed start before the next one; nothing is checked after it.
-        ::Sleep(static_cast<DWORD>(100 * (attempt + 1)));
     }
     child = PROCESS_INFORMATION{};
     return error;

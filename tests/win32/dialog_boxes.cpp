@@ -131,4 +131,20 @@ void pressKey(HWND dialog, WPARAM key, bool shift)
     }
 }
 
+bool setClipboardText(HWND owner, std::u16string_view text)
+{
+    if (OpenClipboard(owner) == FALSE) {
+        return false;
+    }
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* units = static_cast<char16_t*>(GlobalLock(block));
+    std::copy(text.begin(), text.end(), units);
+    units[text.size()] = u'\0';
+    GlobalUnlock(block);
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    return true;
+}
+
 }  // namespace tavlo::win32test

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace tavlo::win32test {
 
@@ -29,5 +30,9 @@ HWND activeDialogBox(const wchar_t* seenProperty, bool unseenOnly);
 void sendKeyMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // A key pressed and let go, with Shift held for it if asked.
 void pressKey(HWND dialog, WPARAM key, bool shift = false);
+
+// Puts `text` on the clipboard as another program does, owned by `owner`;
+// false when the clipboard could not be opened.
+bool setClipboardText(HWND owner, std::u16string_view text);
 
 }  // namespace tavlo::win32test

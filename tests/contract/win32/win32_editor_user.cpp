@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "dialog_boxes.h"
 #include "editor_user.h"
 #include "win32/startup.h"
 #include "win32/win32_window.h"
@@ -154,20 +155,7 @@ public:
         SendMessageW(control_, EM_SETSEL, positionOf(text, anchor), static_cast<LPARAM>(positionOf(text, caret)));
     }
 
-    void putForeignText(std::u16string_view text) override
-    {
-        if (OpenClipboard(control_) == FALSE) {
-            return;
-        }
-        EmptyClipboard();
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-        auto* units = static_cast<char16_t*>(GlobalLock(block));
-        std::copy(text.begin(), text.end(), units);
-        units[text.size()] = u'\0';
-        GlobalUnlock(block);
-        SetClipboardData(CF_UNICODETEXT, block);
-        CloseClipboard();
-    }
+    void putForeignText(std::u16string_view text) override { win32test::setClipboardText(control_, text); }
 
     std::u16string shownText() const override
     {

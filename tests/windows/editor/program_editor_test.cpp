@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cp932.h"
+#include "dialog_boxes.h"
 #include "program_text.h"
 #include "utf16.h"
 #include "win32/editor_clipboard.h"
@@ -231,15 +232,7 @@ public:
 // The clipboard as other programs fill it and read it.
 void setClipboardText(HWND owner, std::u16string_view text)
 {
-    ASSERT_NE(OpenClipboard(owner), FALSE);
-    EmptyClipboard();
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    auto* units = static_cast<char16_t*>(GlobalLock(block));
-    std::copy(text.begin(), text.end(), units);
-    units[text.size()] = u'\0';
-    GlobalUnlock(block);
-    SetClipboardData(CF_UNICODETEXT, block);
-    CloseClipboard();
+    ASSERT_TRUE(win32test::setClipboardText(owner, text));
 }
 
 std::optional<std::u16string> clipboardText(HWND owner)
