@@ -467,6 +467,9 @@ void EditorSession::showWholeText()
 // caret.
 void EditorSession::contextMenu(LPARAM at)
 {
+    // The keys after the menu are the editor's, as a user who right-clicked
+    // into it expects.
+    SetFocus(window_);
     takeSelection();
     HMENU menu = CreatePopupMenu();
     const bool pastable = clipboard_.holdsText();
