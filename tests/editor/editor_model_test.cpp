@@ -119,6 +119,12 @@ TEST(EditorModel, GivesBackEveryByteItWasGiven)
         EditorModel other(kLimit);
         ASSERT_EQ(other.pasteBytes(model.copy().bytes), bytes.empty() ? EditOutcome::Unchanged : EditOutcome::Changed);
         ASSERT_EQ(other.bytes(), bytes);
+
+        // So does the text as a text box that keeps both break kinds holds
+        // it, given back as a whole new text.
+        EditorModel set(kLimit);
+        ASSERT_TRUE(set.setText(withTheirBreaks(model.lines())));
+        ASSERT_EQ(set.bytes(), bytes);
     }
 }
 
