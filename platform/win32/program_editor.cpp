@@ -72,8 +72,7 @@ std::u16string_view textOf(LPARAM text)
 // The keys the key map names, by their virtual-key codes.
 constexpr std::pair<WPARAM, Key> kKeys[] = {
     {VK_RETURN, Key::Return}, {VK_BACK, Key::Backspace}, {VK_DELETE, Key::Delete}, {VK_INSERT, Key::Insert},
-    {VK_TAB, Key::Tab},       {'A', Key::A},             {'C', Key::C},            {'V', Key::V},
-    {'X', Key::X},            {'Y', Key::Y},             {'Z', Key::Z},
+    {VK_TAB, Key::Tab}, {'A', Key::A}, {'C', Key::C}, {'V', Key::V}, {'X', Key::X}, {'Y', Key::Y}, {'Z', Key::Z},
 };
 
 Key keyOf(WPARAM virtualKey)
@@ -88,13 +87,17 @@ Key keyOf(WPARAM virtualKey)
 // resizes or sets the font. Queries and painting are left out, so that
 // reading the editor never calls back its listener.
 constexpr UINT kMayChangeTextOrView[] = {
-    WM_CHAR,          WM_KEYDOWN,      WM_KEYUP,         WM_SYSKEYDOWN,     WM_UNICHAR,       WM_IME_CHAR,
-    WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_PASTE, WM_CUT,           WM_CLEAR,         WM_UNDO,
-    EM_UNDO,          EM_REPLACESEL,   WM_SETTEXT,       EM_SETSEL,         EM_SCROLL,        EM_LINESCROLL,
-    EM_SCROLLCARET,   EM_SETRECT,      EM_SETRECTNP,     EM_SETMARGINS,     WM_VSCROLL,       WM_HSCROLL,
-    WM_MOUSEWHEEL,    WM_LBUTTONDOWN,  WM_LBUTTONDBLCLK, WM_LBUTTONUP,      WM_MOUSEMOVE,     WM_MBUTTONDOWN,
-    WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK, WM_TIMER,      WM_CONTEXTMENU,    WM_SIZE,          WM_WINDOWPOSCHANGED,
-    WM_SETFONT,
+    // Keys, characters and input methods.
+    WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_CHAR, WM_UNICHAR, WM_IME_CHAR, WM_IME_COMPOSITION,
+    WM_IME_ENDCOMPOSITION,
+    // Edits and selections by message.
+    WM_PASTE, WM_CUT, WM_CLEAR, WM_UNDO, EM_UNDO, EM_REPLACESEL, WM_SETTEXT, EM_SETSEL,
+    // Scrolling and the control's area.
+    EM_SCROLL, EM_LINESCROLL, EM_SCROLLCARET, EM_SETRECT, EM_SETRECTNP, EM_SETMARGINS, WM_VSCROLL, WM_HSCROLL,
+    WM_MOUSEWHEEL, WM_SIZE, WM_WINDOWPOSCHANGED, WM_SETFONT,
+    // The mouse, its timer while a drag selects past the edge, and the menu.
+    WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_NCLBUTTONDOWN,
+    WM_NCLBUTTONDBLCLK, WM_TIMER, WM_CONTEXTMENU,
 };
 
 bool mayChangeTextOrView(UINT message)
@@ -122,10 +125,14 @@ struct MenuItem {
     const char* label;
 };
 constexpr MenuItem kMenu[] = {
-    {KeyEdit::Undo, "元に戻す(&U)"}, {KeyEdit::Redo, "やり直し(&R)"},
-    {KeyEdit::None, nullptr},          {KeyEdit::Cut, "切り取り(&T)"},
-    {KeyEdit::Copy, "コピー(&C)"},     {KeyEdit::Paste, "貼り付け(&P)"},
-    {KeyEdit::DeleteSelection, "削除(&D)"}, {KeyEdit::None, nullptr},
+    {KeyEdit::Undo, "元に戻す(&U)"},
+    {KeyEdit::Redo, "やり直し(&R)"},
+    {KeyEdit::None, nullptr},
+    {KeyEdit::Cut, "切り取り(&T)"},
+    {KeyEdit::Copy, "コピー(&C)"},
+    {KeyEdit::Paste, "貼り付け(&P)"},
+    {KeyEdit::DeleteSelection, "削除(&D)"},
+    {KeyEdit::None, nullptr},
     {KeyEdit::SelectAll, "すべて選択(&A)"},
 };
 
