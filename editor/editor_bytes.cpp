@@ -83,4 +83,30 @@ TypedLines typedLines(std::u16string_view typed)
     }
 }
 
+std::u16string withTheirBreaks(std::span<const EditorLine> lines)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i].text;
+        if (i + 1 < lines.size()) {
+            const std::string_view lineBreak = lineBreakBytes(lines[i].lineBreak);
+            text.append(lineBreak.begin(), lineBreak.end());
+        }
+    }
+    return text;
+}
+
+std::u16string withCrLfBreaks(std::u16string_view text)
+{
+    std::u16string crLf;
+    crLf.reserve(text.size());
+    for (const char16_t c : text) {
+        if (c == u'\n') {
+            crLf += u'\r';
+        }
+        crLf += c;
+    }
+    return crLf;
+}
+
 }  // namespace tavlo::editor

@@ -49,4 +49,13 @@ TypedLines typedLines(std::u16string_view typed);
 // The bytes the lines take, breaks included.
 std::size_t byteLength(std::span<const EditorLine> lines);
 
+// The lines as a text box that keeps both break kinds holds them: each
+// line's text, then its break as the characters it is ("\r\n" or "\n"),
+// without the break after the last of them.
+std::u16string withTheirBreaks(std::span<const EditorLine> lines);
+
+// Plain text with every LF made CR LF, as other programs on a system whose
+// breaks are CR LF expect it on the clipboard.
+std::u16string withCrLfBreaks(std::u16string_view text);
+
 }  // namespace tavlo::editor

@@ -129,6 +129,19 @@ bool EditorModel::setBytes(std::string_view bytes)
     return whole;
 }
 
+bool EditorModel::setText(std::u16string_view text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t before = bytes.size();
+        cp932::appendEncoded(text.substr(i, 1), bytes);
+        if (bytes.size() == before || bytes.size() > byteLimit_) {
+            return false;
+        }
+    }
+    return setBytes(bytes);
+}
+
 std::string EditorModel::bytes() const { return joinLines(lines_); }
 
 std::u16string EditorModel::shownText() const { return shownLines(0, lines_.size()); }
@@ -206,6 +219,13 @@ void EditorModel::select(TextSelection selection)
 void EditorModel::selectOffsets(std::size_t anchor, std::size_t caret)
 {
     selection_ = {positionAt(anchor), positionAt(caret)};
+}
+
+void EditorModel::selectEnds(TextPosition first, TextPosition second)
+{
+    const TextPosition from = clamped(std::min(first, second));
+    const TextPosition to = clamped(std::max(first, second));
+    selection_ = selection_.anchor == to ? TextSelection{to, from} : TextSelection{from, to};
 }
 
 void EditorModel::selectAll()

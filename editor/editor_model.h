@@ -85,6 +85,8 @@ enum class EditOutcome : std::uint8_t {
     // Refused whole: typed or composed text holds a character CP932 cannot
     // hold, or a paste holds nothing else. Nothing changed.
     RefusedUnheld,
+    // A cut whose copy the clipboard did not take: the text stays.
+    RefusedByClipboard,
 };
 
 constexpr bool changedText(EditOutcome outcome)
@@ -95,8 +97,7 @@ constexpr bool changedText(EditOutcome outcome)
 // Where a backend that beeps on a refused key or paste beeps.
 constexpr bool wantsBeep(EditOutcome outcome)
 {
-    return outcome == EditOutcome::ChangedLeavingOut || outcome == EditOutcome::RefusedTooLong ||
-           outcome == EditOutcome::RefusedUnheld;
+    return outcome != EditOutcome::Changed && outcome != EditOutcome::Unchanged;
 }
 
 // How far a deletion reaches when nothing is selected. A character is one
@@ -150,6 +151,12 @@ public:
     // out, and the answer is then false; the bytes up to the limit are kept
     // exactly.
     bool setBytes(std::string_view bytes);
+    // Replaces everything with a text as shown, as another program may set
+    // a text box's text: each character stands for its bytes (a
+    // placeholder for its byte, CR LF and a bare LF for themselves), and
+    // the history starts afresh. Refused whole, changing nothing, when a
+    // character has no CP932 form or the bytes would pass the limit.
+    bool setText(std::u16string_view text);
     // Exactly the bytes the lines stand for.
     std::string bytes() const;
     std::size_t byteCount() const { return byteCount_; }
@@ -197,6 +204,12 @@ public:
     void select(TextSelection selection);
     void select(TextPosition caret) { select(TextSelection{caret, caret}); }
     void selectOffsets(std::size_t anchor, std::size_t caret);
+    // The selection of a toolkit that tells only its two ends, in either
+    // order. When one end is the model's anchor it stays the anchor, so
+    // that a selection the user extends or shrinks keeps its direction
+    // (and so does the one undo gave back); else the caret goes to the
+    // later end.
+    void selectEnds(TextPosition first, TextPosition second);
     void selectAll();
     std::size_t anchorOffset() const { return offsetOf(selection_.anchor); }
     std::size_t caretOffset() const { return offsetOf(selection_.caret); }

@@ -1,5 +1,8 @@
 #include "key_map.h"
 
+#include <string_view>
+#include <utility>
+
 namespace tavlo::editor {
 
 KeyEdit keyEdit(Key key, Modifiers modifiers)
@@ -84,6 +87,8 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
     case KeyEdit::SelectAll:
         model.selectAll();
         return EditOutcome::Unchanged;
+    case KeyEdit::DeleteSelection:
+        return model.deleteSelection();
     case KeyEdit::None:
     case KeyEdit::Cut:
     case KeyEdit::Copy:
@@ -92,6 +97,45 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
         break;
     }
     return EditOutcome::Unchanged;
+}
+
+namespace {
+
+constexpr char16_t kFirstPrintable = 0x20;
+constexpr char16_t kDeleteCharacter = 0x7F;
+constexpr char32_t kFirstBeyondBasicPlane = 0x10000;
+
+constexpr bool isHighHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool isLowHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+EditOutcome KeyCharacters::type(EditorModel& model, char16_t unit)
+{
+    // A high half that no low half followed is left out.
+    const char16_t high = std::exchange(highHalf_, 0);
+    if (isHighHalf(unit)) {
+        highHalf_ = unit;
+        return EditOutcome::Unchanged;
+    }
+    if (isLowHalf(unit) && high != 0) {
+        const char16_t pair[] = {high, unit};
+        return model.insertTyped(std::u16string_view(pair, 2));
+    }
+    if ((unit < kFirstPrintable && unit != u'\t') || unit == kDeleteCharacter) {
+        return EditOutcome::Unchanged;
+    }
+    return model.insertTyped(std::u16string_view(&unit, 1));
+}
+
+EditOutcome KeyCharacters::type(EditorModel& model, char32_t codePoint)
+{
+    if (codePoint < kFirstBeyondBasicPlane) {
+        return type(model, static_cast<char16_t>(codePoint));
+    }
+    const char32_t offset = codePoint - kFirstBeyondBasicPlane;
+    type(model, static_cast<char16_t>(0xD800 + (offset >> 10)));
+    return type(model, static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
 }
 
 }  // namespace tavlo::editor

@@ -62,6 +62,9 @@ enum class KeyEdit : std::uint8_t {
     SelectAll,
     // Types nothing; the focus goes to the previous control, if any.
     FocusPrevious,
+    // The selection alone, as a menu's Delete takes it; nothing when
+    // nothing is selected. No key maps to it.
+    DeleteSelection,
 };
 
 KeyEdit keyEdit(Key key, Modifiers modifiers);
@@ -77,5 +80,28 @@ constexpr bool editsModel(KeyEdit edit)
 // Carries out one of the edits for which editsModel holds; any other edit
 // leaves the model as it was.
 EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit);
+
+// Whether a key's character types, held with these modifiers. With Ctrl,
+// alone or with Shift, a key is a command and types nothing, even where the
+// system makes a character of it (Ctrl+Space a space, on Windows); Ctrl
+// with Alt is AltGr on many keyboards, and types.
+constexpr bool keyTypes(Modifiers modifiers) { return !modifiers.control || modifiers.alt; }
+
+// The characters of keys as a system that sends one UTF-16 code unit at a
+// time gives them (a character beyond the basic plane as its two halves),
+// typed into the model. A half waits for its other half, so that the pair
+// is one character, which CP932 cannot hold: one refusal, one beep. Control
+// characters (Escape's, Ctrl with a letter's, Backspace's and
+// Ctrl+Backspace's) type nothing and refuse nothing; Tab's types.
+class KeyCharacters {
+public:
+    EditOutcome type(EditorModel& model, char16_t unit);
+    // A whole code point, as a system that names characters by theirs
+    // gives it.
+    EditOutcome type(EditorModel& model, char32_t codePoint);
+
+private:
+    char16_t highHalf_ = 0;
+};
 
 }  // namespace tavlo::editor

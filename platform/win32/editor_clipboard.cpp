@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "editor_bytes.h"
+
 namespace tavlo::platform::win32 {
 
 namespace {
@@ -57,7 +59,7 @@ HGLOBAL blockOf(const void* data, std::size_t size, const void* prefix = nullptr
     return block;
 }
 
-bool put(UINT format, HGLOBAL block)
+bool putBlock(UINT format, HGLOBAL block)
 {
     if (block == nullptr) {
         return false;
@@ -116,33 +118,41 @@ std::optional<std::u16string> clipboardText()
 
 }  // namespace
 
-bool copyToClipboard(HWND owner, std::string_view bytes, std::u16string_view plainText)
+bool SystemClipboard::put(const editor::EditorClip& clip)
 {
-    const OpenClipboardScope clipboard(owner);
+    const OpenClipboardScope clipboard(owner_);
     if (!clipboard.open() || EmptyClipboard() == FALSE) {
         return false;
     }
-    const std::u16string terminated(plainText);
-    const bool text = put(CF_UNICODETEXT, blockOf(terminated.c_str(), (terminated.size() + 1) * sizeof(char16_t)));
-    const auto count = static_cast<ByteCount>(bytes.size());
+    const std::u16string plainText = editor::withCrLfBreaks(clip.text);
+    const bool text = putBlock(CF_UNICODETEXT, blockOf(plainText.c_str(), (plainText.size() + 1) * sizeof(char16_t)));
+    const auto count = static_cast<ByteCount>(clip.bytes.size());
     const UINT format = byteFormat();
-    const bool exact = format != 0 && put(format, blockOf(bytes.data(), bytes.size(), &count, sizeof count));
+    const bool exact =
+        format != 0 && putBlock(format, blockOf(clip.bytes.data(), clip.bytes.size(), &count, sizeof count));
     return text && exact;
 }
 
-std::optional<ClipboardText> clipboardContent(HWND owner)
+std::optional<editor::ClipboardContent> SystemClipboard::content()
 {
-    const OpenClipboardScope clipboard(owner);
+    const OpenClipboardScope clipboard(owner_);
     if (!clipboard.open()) {
         return std::nullopt;
     }
     if (std::optional<std::string> bytes = clipboardBytes()) {
-        return ClipboardText{std::move(bytes), {}};
+        return editor::ClipboardContent{std::move(bytes), {}};
     }
     if (std::optional<std::u16string> text = clipboardText()) {
-        return ClipboardText{std::nullopt, std::move(*text)};
+        return editor::ClipboardContent{std::nullopt, std::move(*text)};
     }
     return std::nullopt;
+}
+
+bool SystemClipboard::holdsText()
+{
+    const UINT format = byteFormat();
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE ||
+           (format != 0 && IsClipboardFormatAvailable(format) != FALSE);
 }
 
 }  // namespace tavlo::platform::win32

@@ -1,4 +1,5 @@
-// The editor's text on the system clipboard.
+// The editor's text on the system clipboard, for the engine's edits that
+// reach it (editor/edit_commands.h).
 //
 // A copy puts the selection there twice: its exact bytes, in a format of the
 // editor's own, so that pasting into an editor gives back every byte and
@@ -10,9 +11,8 @@
 #include <windows.h>
 
 #include <optional>
-#include <string_view>
 
-#include <string>
+#include "edit_commands.h"
 
 namespace tavlo::platform::win32 {
 
@@ -20,16 +20,19 @@ namespace tavlo::platform::win32 {
 // program registers it.
 inline constexpr const wchar_t* kByteClipboardFormat = L"application/x-tavlo-cp932";
 
-// False when the clipboard could not be opened or written.
-bool copyToClipboard(HWND owner, std::string_view bytes, std::u16string_view plainText);
+class SystemClipboard final : public editor::EditorClipboard {
+public:
+    // The clipboard is opened for `owner`, for the length of one copy or
+    // paste.
+    explicit SystemClipboard(HWND owner) : owner_(owner) {}
 
-// What the clipboard holds for a paste: the exact bytes an editor's copy
-// put there, or else plain text from elsewhere; nothing when it holds no
-// text.
-struct ClipboardText {
-    std::optional<std::string> bytes;
-    std::u16string text;
+    // False when the clipboard could not be opened or written.
+    bool put(const editor::EditorClip& clip) override;
+    std::optional<editor::ClipboardContent> content() override;
+    bool holdsText() override;
+
+private:
+    HWND owner_;
 };
-std::optional<ClipboardText> clipboardContent(HWND owner);
 
 }  // namespace tavlo::platform::win32

@@ -1,13 +1,13 @@
 // The editor is the system's EDIT control with its window procedure replaced
 // by one that sees every message first, as a view over the editor engine
-// (editor/editor_model.h), which holds the bytes and decides every edit.
-// Whatever edits — a key the shared key map names, a typed character, a
-// paste by key, menu or message, an input method's commit, undo, a
-// replacement or a whole text sent from outside — becomes one engine call,
-// never an edit of the control's own; the engine's change then goes into the
-// control as one replacement of the lines it touched, and the control shows
-// the engine's selection. The control keeps what it does well: moving the
-// caret, selecting, scrolling and drawing.
+// (editor/), which holds the bytes and decides every edit. Whatever edits —
+// a key the shared key map names, a typed character, a paste, cut or undo by
+// key, menu or message, an input method's commit, a replacement or a whole
+// text sent from outside — becomes one engine call, never an edit of the
+// control's own; the engine's change then goes into the control as one
+// replacement of the lines it touched, and the control shows the engine's
+// selection. The control keeps what it does well: moving the caret,
+// selecting, scrolling and drawing.
 //
 // The control holds each line as the engine shows it and each break as
 // itself: CR LF as "\r\n", a bare LF as "\n", both of which it breaks lines
@@ -16,29 +16,30 @@
 // a line and a column for the engine.
 //
 // After every message that may have changed the view, once the control has
-// finished with it, the listener hears of a changed view, so that the
-// gutter follows.
+// finished with it, the engine hears of the control's selection and the
+// listener of a changed view, so that the gutter follows.
 #include "program_editor.h"
 
 #include <imm.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "cp932.h"
+#include "edit_commands.h"
 #include "editor_clipboard.h"
 #include "editor_model.h"
 #include "key_map.h"
+#include "wide_text.h"
 
 namespace tavlo::platform::win32 {
 
 namespace {
 
 using editor::EditOutcome;
+using editor::Key;
 using editor::KeyEdit;
-using editor::LineBreak;
 using editor::TextPosition;
 
 // Windows 10 1809 and later break lines at a bare LF once an EDIT control
@@ -49,127 +50,60 @@ constexpr UINT kEditControlMessages = 0x1500;
 constexpr UINT kEmSetExtendedStyle = kEditControlMessages + 10;
 constexpr LPARAM kExAllowEolLf = 0x0002;
 
-constexpr char16_t kFirstPrintable = 0x20;
-constexpr char16_t kDelete = 0x7F;
-constexpr char16_t kTab = u'\t';
-
-constexpr WPARAM kLastBmpCharacter = 0xFFFF;
 constexpr LPARAM kResultFlags = GCS_RESULTSTR | GCS_RESULTREADSTR | GCS_RESULTCLAUSE | GCS_RESULTREADCLAUSE;
-
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The point of a context menu asked for from the keyboard.
+constexpr LPARAM kNoPoint = -1;
 
 bool keyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
+editor::Modifiers heldModifiers()
+{
+    return {.shift = keyDown(VK_SHIFT), .control = keyDown(VK_CONTROL), .alt = keyDown(VK_MENU)};
+}
+
 LPARAM textParam(const std::u16string& text) { return reinterpret_cast<LPARAM>(text.c_str()); }
 
-// The engine's lines [first, first + count) as the control holds them, the
-// break after the last left out.
-std::u16string controlTextOf(const editor::EditorModel& model, std::size_t first, std::size_t count)
+std::u16string_view textOf(LPARAM text)
 {
-    std::u16string text;
-    for (std::size_t line = first; line < first + count && line < model.lineCount(); ++line) {
-        if (line > first) {
-            text += model.lineBreak(line - 1) == LineBreak::CrLf ? u"\r\n" : u"\n";
-        }
-        text += model.lineText(line);
-    }
-    return text;
+    const auto* units = reinterpret_cast<const char16_t*>(text);
+    return units != nullptr ? std::u16string_view(units) : std::u16string_view();
 }
 
-// Plain text for other programs on Windows, which expect CR LF breaks.
-std::u16string withCrLfBreaks(std::u16string_view text)
+// The keys the key map names, by their virtual-key codes.
+constexpr std::pair<WPARAM, Key> kKeys[] = {
+    {VK_RETURN, Key::Return}, {VK_BACK, Key::Backspace}, {VK_DELETE, Key::Delete}, {VK_INSERT, Key::Insert},
+    {VK_TAB, Key::Tab}, {'A', Key::A}, {'C', Key::C}, {'V', Key::V}, {'X', Key::X}, {'Y', Key::Y}, {'Z', Key::Z},
+};
+
+Key keyOf(WPARAM virtualKey)
 {
-    std::u16string crLf;
-    crLf.reserve(text.size());
-    for (const char16_t c : text) {
-        if (c == u'\n') {
-            crLf += u'\r';
-        }
-        crLf += c;
-    }
-    return crLf;
+    const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                     [virtualKey](const auto& key) { return key.first == virtualKey; });
+    return found != std::end(kKeys) ? found->second : Key::Other;
 }
 
-// The key as the engine's key map names it.
-editor::Key keyOf(WPARAM virtualKey)
-{
-    switch (virtualKey) {
-    case VK_RETURN:
-        return editor::Key::Return;
-    case VK_BACK:
-        return editor::Key::Backspace;
-    case VK_DELETE:
-        return editor::Key::Delete;
-    case VK_INSERT:
-        return editor::Key::Insert;
-    case VK_TAB:
-        return editor::Key::Tab;
-    case 'A':
-        return editor::Key::A;
-    case 'C':
-        return editor::Key::C;
-    case 'V':
-        return editor::Key::V;
-    case 'X':
-        return editor::Key::X;
-    case 'Y':
-        return editor::Key::Y;
-    case 'Z':
-        return editor::Key::Z;
-    default:
-        return editor::Key::Other;
-    }
-}
+// Messages after which the text, the selection or the view may differ:
+// everything that types, pastes, deletes, undoes, scrolls, moves the caret,
+// resizes or sets the font. Queries and painting are left out, so that
+// reading the editor never calls back its listener.
+constexpr UINT kMayChangeTextOrView[] = {
+    // Keys, characters and input methods.
+    WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_CHAR, WM_UNICHAR, WM_IME_CHAR, WM_IME_COMPOSITION,
+    WM_IME_ENDCOMPOSITION,
+    // Edits and selections by message.
+    WM_PASTE, WM_CUT, WM_CLEAR, WM_UNDO, EM_UNDO, EM_REPLACESEL, WM_SETTEXT, EM_SETSEL,
+    // Scrolling and the control's area.
+    EM_SCROLL, EM_LINESCROLL, EM_SCROLLCARET, EM_SETRECT, EM_SETRECTNP, EM_SETMARGINS, WM_VSCROLL, WM_HSCROLL,
+    WM_MOUSEWHEEL, WM_SIZE, WM_WINDOWPOSCHANGED, WM_SETFONT,
+    // The mouse, its timer while a drag selects past the edge, and the menu.
+    WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_MOUSEMOVE, WM_MBUTTONDOWN, WM_NCLBUTTONDOWN,
+    WM_NCLBUTTONDBLCLK, WM_TIMER, WM_CONTEXTMENU,
+};
 
-// Messages after which the text or the view may differ: everything that
-// types, pastes, deletes, undoes, scrolls, moves the caret, resizes or sets
-// the font. Queries and painting are left out, so that reading the editor
-// never calls back its listener.
 bool mayChangeTextOrView(UINT message)
 {
-    switch (message) {
-    case WM_CHAR:
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_UNICHAR:
-    case WM_IME_CHAR:
-    case WM_IME_COMPOSITION:
-    case WM_IME_ENDCOMPOSITION:
-    case WM_PASTE:
-    case WM_CUT:
-    case WM_CLEAR:
-    case WM_UNDO:
-    case EM_UNDO:
-    case EM_REPLACESEL:
-    case WM_SETTEXT:
-    case EM_SETSEL:
-    case EM_SCROLL:
-    case EM_LINESCROLL:
-    case EM_SCROLLCARET:
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-    case EM_SETMARGINS:
-    case WM_VSCROLL:
-    case WM_HSCROLL:
-    case WM_MOUSEWHEEL:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_MOUSEMOVE:
-    case WM_MBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_TIMER:
-    case WM_CONTEXTMENU:
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGED:
-    case WM_SETFONT:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kMayChangeTextOrView), std::end(kMayChangeTextOrView), message) !=
+           std::end(kMayChangeTextOrView);
 }
 
 // A click or a drag on the control's own scroll bar runs the system's
@@ -182,15 +116,31 @@ bool scrollsInsideAnother(UINT message)
     return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_MOUSEWHEEL;
 }
 
+// The editor's context menu, in place of the control's, which would offer
+// Undo from the control's own history: each item is one of the engine's
+// edits, offered as the engine says and carried out as its key would be. An
+// item without a label is a separator.
+struct MenuItem {
+    KeyEdit edit;
+    const char* label;
+};
+constexpr MenuItem kMenu[] = {
+    {KeyEdit::Undo, "元に戻す(&U)"},
+    {KeyEdit::Redo, "やり直し(&R)"},
+    {KeyEdit::None, nullptr},
+    {KeyEdit::Cut, "切り取り(&T)"},
+    {KeyEdit::Copy, "コピー(&C)"},
+    {KeyEdit::Paste, "貼り付け(&P)"},
+    {KeyEdit::DeleteSelection, "削除(&D)"},
+    {KeyEdit::None, nullptr},
+    {KeyEdit::SelectAll, "すべて選択(&A)"},
+};
+
 // The control's state beyond its own, alive as long as the control is.
 class EditorSession {
 public:
     EditorSession(HWND window, int byteLimit, const std::function<void()>& listener)
-        : window_(window), model_(static_cast<std::size_t>(byteLimit)), listener_(listener)
-    {
-    }
-
-    void attach()
+        : window_(window), model_(static_cast<std::size_t>(byteLimit)), clipboard_(window), listener_(listener)
     {
         // The control's user data, not a window property: it is read for
         // every message, and Wine asks its server for each property.
@@ -206,13 +156,42 @@ public:
     }
 
     const editor::EditorModel& model() const { return model_; }
-    bool setBytes(std::string_view bytes);
-    EditorView view() const;
-    void notified(bool changedText);
+
+    bool setBytes(std::string_view bytes)
+    {
+        // One notification, after everything is in place.
+        ++depth_;
+        const bool whole = model_.setBytes(bytes);
+        showWholeText();
+        pass(EM_SCROLLCARET, 0, 0);
+        checkView(true);
+        --depth_;
+        return whole;
+    }
+
+    EditorView view() const
+    {
+        const auto first = static_cast<int>(SendMessageW(window_, EM_GETFIRSTVISIBLELINE, 0, 0));
+        RECT area{};
+        SendMessageW(window_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        const int height = area.bottom - area.top;
+        return {first, height > 0 ? height / pitch_ : 0};
+    }
+
+    // Notifications come from inside a message the editor is still
+    // handling, which checks the view itself once it is done. The control
+    // changed its text by itself, past every message the editor takes over:
+    // the engine's text is put back once it is done.
+    void notified(bool changedText)
+    {
+        foreignChange_ = foreignChange_ || (changedText && !showing_);
+        if (depth_ == 0) {
+            afterward();
+        }
+    }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void afterward();
 
@@ -221,35 +200,38 @@ private:
         return CallWindowProcW(previous_, window_, message, wParam, lParam);
     }
 
-    // Positions in the control and in the engine.
     TextPosition positionOf(DWORD controlPosition);
     DWORD controlPositionOf(TextPosition position);
-    // The engine's selection made the one the control shows, before an edit.
-    void takeSelection();
-    // Shows what the last engine call did: its change to the lines, the
-    // selection it left, a beep where it refused.
+    void takeSelection(std::optional<bool> caretAtStart = std::nullopt);
     void showEdit(EditOutcome outcome);
     void showSelection();
     void showWholeText();
 
-    bool keyDownEdit(WPARAM virtualKey);
-    LRESULT character(WPARAM wParam);
-    void typeCharacter(char16_t c);
-    void paste();
-    bool copy();
-    void cut();
-    LRESULT replaceFromOutside(LPARAM text);
-    LRESULT setTextFromOutside(LPARAM text);
+    // Every edit acts on the control's selection as the engine knows it.
+    void run(KeyEdit edit)
+    {
+        takeSelection();
+        showEdit(editor::carryOut(model_, edit, clipboard_));
+    }
+    void type(char32_t codePoint)
+    {
+        takeSelection();
+        showEdit(characters_.type(model_, codePoint));
+    }
+    void contextMenu(LPARAM at);
     LRESULT composition(WPARAM wParam, LPARAM lParam);
     std::u16string compositionResult();
     void placeComposition();
 
     void checkView(bool always);
+    HFONT font() const;
     int measurePitch() const;
 
     HWND window_;
     WNDPROC previous_ = nullptr;
     editor::EditorModel model_;
+    SystemClipboard clipboard_;
+    editor::KeyCharacters characters_;
     const std::function<void()>& listener_;
     int pitch_ = 1;
     // How deep the messages being handled are nested; the work after a
@@ -263,8 +245,6 @@ private:
     // message loop made of it types nothing.
     bool keyTaken_ = false;
     bool viewAlways_ = false;
-    // The low half of a surrogate pair whose high half was refused.
-    bool skipLowSurrogate_ = false;
     EditorView lastView_{-1, -1};
 };
 
@@ -283,21 +263,16 @@ LRESULT CALLBACK EditorSession::procedure(HWND window, UINT message, WPARAM wPar
         delete session;
         return CallWindowProcW(previous, window, message, wParam, lParam);
     }
-    return session->dispatch(message, wParam, lParam);
-}
-
-LRESULT EditorSession::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    ++depth_;
-    const LRESULT result = handle(message, wParam, lParam);
+    ++session->depth_;
+    const LRESULT result = session->handle(message, wParam, lParam);
     // Still counted as inside, so that the messages sent meanwhile, and any
     // the listener sends, do not start this again.
-    if (depth_ == 1 && mayChangeTextOrView(message)) {
-        afterward();
-    } else if (depth_ > 1 && scrollsInsideAnother(message)) {
-        checkView(false);
+    if (session->depth_ == 1 && mayChangeTextOrView(message)) {
+        session->afterward();
+    } else if (session->depth_ > 1 && scrollsInsideAnother(message)) {
+        session->checkView(false);
     }
-    --depth_;
+    --session->depth_;
     return result;
 }
 
@@ -306,29 +281,38 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     // A key the editor has no use for goes to the main window, which may
     // take it (the zoom keys, F1); a key taken either way types nothing.
-    case WM_KEYDOWN:
-        keyTaken_ = keyDownEdit(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0;
+    // Shift+Tab is taken and moves nothing: the main window has no other
+    // control to take the focus, and a dialog's manager would move it
+    // before the editor saw the key.
+    case WM_KEYDOWN: {
+        const KeyEdit edit = editor::keyEdit(keyOf(wParam), heldModifiers());
+        if (edit != KeyEdit::None) {
+            run(edit);
+        }
+        keyTaken_ =
+            edit != KeyEdit::None || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0;
         return keyTaken_ ? 0 : pass(message, wParam, lParam);
+    }
     // The character a key down makes comes before its key up; a character
     // after that is someone else's.
     case WM_KEYUP:
         keyTaken_ = false;
         return pass(message, wParam, lParam);
+    // The character of a key the key map took (Enter's CR, Tab's tab,
+    // Ctrl+Z's 0x1A, ...) types nothing, nor does one held with Ctrl.
     case WM_CHAR:
-        return character(wParam);
+        if (!std::exchange(keyTaken_, false) && editor::keyTypes(heldModifiers())) {
+            type(static_cast<char16_t>(wParam));
+        }
+        return 0;
     case WM_IME_CHAR:
-        typeCharacter(static_cast<char16_t>(wParam));
+        type(static_cast<char16_t>(wParam));
         return 0;
     case WM_UNICHAR:
         if (wParam == UNICODE_NOCHAR) {
             return TRUE;
         }
-        if (wParam > kLastBmpCharacter) {
-            // Nothing beyond the basic plane has a CP932 form.
-            MessageBeep(MB_OK);
-        } else {
-            typeCharacter(static_cast<char16_t>(wParam));
-        }
+        type(static_cast<char32_t>(wParam));
         return FALSE;
     // Alt+Backspace, the control's old key for its own undo, which would
     // act behind the engine's back; keys with Alt are the menu's.
@@ -336,28 +320,44 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
         return wParam == VK_BACK || wParam == u'\b' ? 0 : pass(message, wParam, lParam);
     case WM_PASTE:
-        paste();
+        run(KeyEdit::Paste);
         return 0;
     case WM_COPY:
-        copy();
+        run(KeyEdit::Copy);
         return 0;
     case WM_CUT:
-        cut();
+        run(KeyEdit::Cut);
         return 0;
     case WM_CLEAR:
-        takeSelection();
-        showEdit(model_.deleteSelection());
+        run(KeyEdit::DeleteSelection);
         return 0;
     case WM_UNDO:
     case EM_UNDO:
-        showEdit(model_.undo());
+        run(KeyEdit::Undo);
         return TRUE;
     case EM_CANUNDO:
         return model_.canUndo() ? TRUE : FALSE;
+    case WM_CONTEXTMENU:
+        contextMenu(lParam);
+        return 0;
+    // Another program's replacement is typed text: it goes in whole or not
+    // at all. A whole new text is taken as the bytes it stands for.
     case EM_REPLACESEL:
-        return replaceFromOutside(lParam);
+        takeSelection();
+        showEdit(model_.insertTyped(textOf(lParam)));
+        return 0;
     case WM_SETTEXT:
-        return showing_ ? pass(message, wParam, lParam) : setTextFromOutside(lParam);
+        if (!model_.setText(textOf(lParam))) {
+            return FALSE;
+        }
+        showWholeText();
+        return TRUE;
+    // Another program's selection has its caret at the second position.
+    case EM_SETSEL: {
+        const LRESULT result = pass(message, wParam, lParam);
+        takeSelection(static_cast<DWORD>(lParam) < static_cast<DWORD>(wParam));
+        return result;
+    }
     // The editor composes in the input method's own window, next to the
     // caret, and takes the commit itself: the control, which would insert
     // the pre-edit text into the program as it changes, never sees it.
@@ -385,12 +385,12 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void EditorSession::afterward()
 {
-    if (foreignChange_) {
-        foreignChange_ = false;
+    if (std::exchange(foreignChange_, false)) {
         showWholeText();
+    } else {
+        takeSelection();
     }
-    checkView(viewAlways_);
-    viewAlways_ = false;
+    checkView(std::exchange(viewAlways_, false));
 }
 
 TextPosition EditorSession::positionOf(DWORD controlPosition)
@@ -409,28 +409,26 @@ DWORD EditorSession::controlPositionOf(TextPosition position)
 }
 
 // The control tells the two ends of its selection but not which holds the
-// caret: the engine's own selection keeps its direction while it covers the
-// same range, and any other is taken with the caret at its end.
-void EditorSession::takeSelection()
+// caret. Told after every message that may move either, the engine keeps the
+// anchor it knows, and so the direction the user selects in; a selection
+// another program sets says where its caret is.
+void EditorSession::takeSelection(std::optional<bool> caretAtStart)
 {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(window_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const TextPosition from = positionOf(std::min(start, end));
-    const TextPosition to = positionOf(std::max(start, end));
-    const editor::TextSelection& known = model_.selection();
-    if (known.start() == from && known.end() == to) {
-        return;
+    const TextPosition from = positionOf(start);
+    const TextPosition to = positionOf(end);
+    if (caretAtStart) {
+        model_.select(*caretAtStart ? editor::TextSelection{to, from} : editor::TextSelection{from, to});
+    } else {
+        model_.selectEnds(from, to);
     }
-    model_.select(editor::TextSelection{from, to});
 }
 
-// The lines the engine replaced go into the control as one replacement; the
-// caret's line then comes into view. A change that leaves the text as it
-// was scrolls nothing. The control keeps an undo step of its own only so
-// that its context menu offers Undo while the engine has something to undo
-// (the menu asks the control itself); the menu's Undo, like every other,
-// comes here as WM_UNDO and is the engine's.
+// The lines the engine replaced go into the control as one replacement,
+// which the control keeps no undo step for; the caret's line then comes
+// into view. A change that leaves the text as it was scrolls nothing.
 void EditorSession::showEdit(EditOutcome outcome)
 {
     if (const std::optional<editor::ShownChange> change = model_.takeShownChange()) {
@@ -439,13 +437,11 @@ void EditorSession::showEdit(EditOutcome outcome)
             SendMessageW(window_, EM_LINEINDEX, change->firstLine + change->removedLines - 1, 0);
         const auto lastLength = SendMessageW(window_, EM_LINELENGTH, static_cast<WPARAM>(lastStart), 0);
         const auto to = static_cast<DWORD>(std::max<LRESULT>(lastStart + lastLength, 0));
-        const std::u16string text = controlTextOf(model_, change->firstLine, change->insertedLines);
+        const std::u16string text =
+            editor::withTheirBreaks(model_.lines().subspan(change->firstLine, change->insertedLines));
         const bool saved = std::exchange(showing_, true);
         pass(EM_SETSEL, from, static_cast<LPARAM>(to));
-        pass(EM_REPLACESEL, TRUE, textParam(text));
-        if (!model_.canUndo()) {
-            pass(EM_EMPTYUNDOBUFFER, 0, 0);
-        }
+        pass(EM_REPLACESEL, FALSE, textParam(text));
         showing_ = saved;
         showSelection();
         pass(EM_SCROLLCARET, 0, 0);
@@ -457,6 +453,7 @@ void EditorSession::showEdit(EditOutcome outcome)
     }
 }
 
+// The control puts its caret at the second position it is given.
 void EditorSession::showSelection()
 {
     pass(EM_SETSEL, controlPositionOf(model_.selection().anchor),
@@ -466,161 +463,58 @@ void EditorSession::showSelection()
 void EditorSession::showWholeText()
 {
     model_.takeShownChange();
-    const std::u16string text = controlTextOf(model_, 0, model_.lineCount());
+    const std::u16string text = editor::withTheirBreaks(model_.lines());
     const bool saved = std::exchange(showing_, true);
-    SendMessageW(window_, WM_SETTEXT, 0, textParam(text));
+    pass(WM_SETTEXT, 0, textParam(text));
     showing_ = saved;
-    SendMessageW(window_, EM_EMPTYUNDOBUFFER, 0, 0);
     showSelection();
 }
 
-// The keys the key map names are the engine's, whatever the control would
-// make of them; every other key (the caret's and the view's) is the
-// control's.
-bool EditorSession::keyDownEdit(WPARAM virtualKey)
+// A menu asked for from the keyboard (Shift+F10, the menu key) opens at the
+// caret.
+void EditorSession::contextMenu(LPARAM at)
 {
-    const KeyEdit edit = editor::keyEdit(
-        keyOf(virtualKey), {.shift = keyDown(VK_SHIFT), .control = keyDown(VK_CONTROL), .alt = keyDown(VK_MENU)});
-    switch (edit) {
-    case KeyEdit::None:
-        return false;
-    case KeyEdit::Cut:
-        cut();
-        return true;
-    case KeyEdit::Copy:
-        copy();
-        return true;
-    case KeyEdit::Paste:
-        paste();
-        return true;
-    // The main window has no other control to take the focus; a dialog's
-    // manager would move it before the editor saw the key.
-    case KeyEdit::FocusPrevious:
-        return true;
-    default:
-        takeSelection();
-        showEdit(editor::applyKeyEdit(model_, edit));
-        return true;
-    }
-}
-
-LRESULT EditorSession::character(WPARAM wParam)
-{
-    const auto c = static_cast<char16_t>(wParam);
-    // The character of a key the key map took (Enter's CR, Tab's tab,
-    // Ctrl+Z's 0x1A, ...) types nothing.
-    if (std::exchange(keyTaken_, false)) {
-        return 0;
-    }
-    typeCharacter(c);
-    return 0;
-}
-
-void EditorSession::typeCharacter(char16_t c)
-{
-    // A character beyond the basic plane comes as two halves; it is refused,
-    // with one beep.
-    if (isLowSurrogate(c)) {
-        if (!skipLowSurrogate_) {
-            MessageBeep(MB_OK);
+    // The keys after the menu are the editor's, as a user who right-clicked
+    // into it expects.
+    SetFocus(window_);
+    takeSelection();
+    HMENU menu = CreatePopupMenu();
+    const bool pastable = clipboard_.holdsText();
+    for (std::size_t i = 0; i < std::size(kMenu); ++i) {
+        if (kMenu[i].label == nullptr) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
         }
-        skipLowSurrogate_ = false;
-        return;
+        const UINT state = editor::offers(model_, kMenu[i].edit, pastable) ? MF_ENABLED : MF_GRAYED;
+        AppendMenuW(menu, MF_STRING | state, i + 1, wideFromUtf8(kMenu[i].label).c_str());
     }
-    skipLowSurrogate_ = isHighSurrogate(c);
-    if (skipLowSurrogate_) {
-        MessageBeep(MB_OK);
-        return;
+    POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    if (at == kNoPoint && GetCaretPos(&point) != FALSE) {
+        ClientToScreen(window_, &point);
     }
-    // Other control characters type nothing, as in the control itself.
-    if ((c < kFirstPrintable && c != kTab) || c == kDelete) {
-        return;
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, point.x, point.y, 0,
+                                      window_, nullptr);
+    DestroyMenu(menu);
+    if (chosen > 0) {
+        run(kMenu[static_cast<std::size_t>(chosen) - 1].edit);
     }
-    takeSelection();
-    showEdit(model_.insertTyped(std::u16string_view(&c, 1)));
-}
-
-// The editor's own copy pastes its exact bytes; text from elsewhere is the
-// engine's to filter.
-void EditorSession::paste()
-{
-    const std::optional<ClipboardText> pasted = clipboardContent(window_);
-    if (!pasted) {
-        return;
-    }
-    takeSelection();
-    showEdit(pasted->bytes ? model_.pasteBytes(*pasted->bytes) : model_.pasteText(pasted->text));
-}
-
-bool EditorSession::copy()
-{
-    takeSelection();
-    if (model_.selection().empty()) {
-        return false;
-    }
-    const editor::EditorClip clip = model_.copy();
-    return copyToClipboard(window_, clip.bytes, withCrLfBreaks(clip.text));
-}
-
-// Text that did not reach the clipboard stays where it is.
-void EditorSession::cut()
-{
-    takeSelection();
-    if (model_.selection().empty()) {
-        return;
-    }
-    if (!copy()) {
-        MessageBeep(MB_OK);
-        return;
-    }
-    showEdit(model_.deleteSelection());
-}
-
-// Another program's replacement is typed text: it goes in whole or not at all.
-LRESULT EditorSession::replaceFromOutside(LPARAM text)
-{
-    const auto* units = reinterpret_cast<const char16_t*>(text);
-    takeSelection();
-    showEdit(model_.insertTyped(units != nullptr ? std::u16string_view(units) : std::u16string_view()));
-    return 0;
-}
-
-// A whole new text from another program is taken as the bytes it stands
-// for, when it has them all and they fit.
-LRESULT EditorSession::setTextFromOutside(LPARAM text)
-{
-    const auto* units = reinterpret_cast<const char16_t*>(text);
-    const std::u16string_view given = units != nullptr ? std::u16string_view(units) : std::u16string_view();
-    std::string bytes;
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        const std::size_t before = bytes.size();
-        cp932::appendEncoded(given.substr(i, 1), bytes);
-        if (bytes.size() == before || bytes.size() > model_.byteLimit()) {
-            return FALSE;
-        }
-    }
-    model_.setBytes(bytes);
-    showWholeText();
-    return TRUE;
 }
 
 LRESULT EditorSession::composition(WPARAM wParam, LPARAM lParam)
 {
-    if ((lParam & GCS_RESULTSTR) != 0) {
-        // An empty result inserts nothing, and leaves a selection alone.
-        const std::u16string result = compositionResult();
-        if (!result.empty()) {
-            takeSelection();
-            showEdit(model_.commitComposition(result));
-        }
-        // The input method's window still hears of the change, but not of
-        // the result, which the system would type again, one character at a
-        // time.
-        placeComposition();
-        return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam & ~kResultFlags);
-    }
     placeComposition();
-    return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam);
+    if ((lParam & GCS_RESULTSTR) == 0) {
+        return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam);
+    }
+    // An empty result inserts nothing, and leaves a selection alone.
+    const std::u16string result = compositionResult();
+    if (!result.empty()) {
+        takeSelection();
+        showEdit(model_.commitComposition(result));
+    }
+    // The input method's window still hears of the change, but not of the
+    // result, which the system would type again, one character at a time.
+    return DefWindowProcW(window_, WM_IME_COMPOSITION, wParam, lParam & ~kResultFlags);
 }
 
 std::u16string EditorSession::compositionResult()
@@ -652,50 +546,11 @@ void EditorSession::placeComposition()
     if (GetCaretPos(&form.ptCurrentPos) != FALSE) {
         ImmSetCompositionWindow(context, &form);
     }
-    auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
-    if (font == nullptr) {
-        font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    }
     LOGFONTW logFont{};
-    if (GetObjectW(font, sizeof logFont, &logFont) != 0) {
+    if (GetObjectW(font(), sizeof logFont, &logFont) != 0) {
         ImmSetCompositionFontW(context, &logFont);
     }
     ImmReleaseContext(window_, context);
-}
-
-bool EditorSession::setBytes(std::string_view bytes)
-{
-    // One notification, after everything is in place.
-    ++depth_;
-    const bool whole = model_.setBytes(bytes);
-    showWholeText();
-    SendMessageW(window_, EM_SCROLLCARET, 0, 0);
-    checkView(true);
-    --depth_;
-    return whole;
-}
-
-EditorView EditorSession::view() const
-{
-    const auto first = static_cast<int>(SendMessageW(window_, EM_GETFIRSTVISIBLELINE, 0, 0));
-    RECT area{};
-    SendMessageW(window_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-    const int height = area.bottom - area.top;
-    return {first, height > 0 ? height / pitch_ : 0};
-}
-
-// Notifications come from inside a message the editor is still handling,
-// which checks the view itself once it is done.
-void EditorSession::notified(bool changedText)
-{
-    // The control changed its text by itself, past every message the
-    // editor takes over: the engine's text is put back once it is done.
-    if (changedText && !showing_) {
-        foreignChange_ = true;
-    }
-    if (depth_ == 0) {
-        afterward();
-    }
 }
 
 void EditorSession::checkView(bool always)
@@ -711,16 +566,18 @@ void EditorSession::checkView(bool always)
     }
 }
 
-// The control's rows are as high as its font's characters; without a font
-// of its own it uses the system font.
-int EditorSession::measurePitch() const
+// Without a font of its own the control uses the system font.
+HFONT EditorSession::font() const
 {
     auto font = reinterpret_cast<HFONT>(SendMessageW(window_, WM_GETFONT, 0, 0));
-    if (font == nullptr) {
-        font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    }
+    return font != nullptr ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+}
+
+// The control's rows are as high as its font's characters.
+int EditorSession::measurePitch() const
+{
     HDC dc = GetDC(window_);
-    const HGDIOBJ old = SelectObject(dc, font);
+    const HGDIOBJ old = SelectObject(dc, font());
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
@@ -743,7 +600,7 @@ ProgramEditor::ProgramEditor(HWND parent, int id, int byteLimit) : byteLimit_(by
     // for, so this limit never stops what the byte limit lets in.
     SendMessageW(handle_, EM_SETLIMITTEXT, static_cast<WPARAM>(byteLimit), 0);
     SendMessageW(handle_, kEmSetExtendedStyle, kExAllowEolLf, kExAllowEolLf);
-    (new EditorSession(handle_, byteLimit, viewChanged_))->attach();
+    new EditorSession(handle_, byteLimit, viewChanged_);
 }
 
 // The session goes with the control, which may already have gone with its

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +119,12 @@ TEST(EditorModel, GivesBackEveryByteItWasGiven)
         EditorModel other(kLimit);
         ASSERT_EQ(other.pasteBytes(model.copy().bytes), bytes.empty() ? EditOutcome::Unchanged : EditOutcome::Changed);
         ASSERT_EQ(other.bytes(), bytes);
+
+        // So does the text as a text box that keeps both break kinds holds
+        // it, given back as a whole new text.
+        EditorModel set(kLimit);
+        ASSERT_TRUE(set.setText(withTheirBreaks(model.lines())));
+        ASSERT_EQ(set.bytes(), bytes);
     }
 }
 
@@ -131,6 +138,67 @@ TEST(EditorModel, KeepsTheBytesUpToTheLimit)
     EXPECT_EQ(model.bytes(), bytes.substr(0, kLimit));
     EXPECT_EQ(model.lineCount(), 1u);
     EXPECT_TRUE(model.setBytes(bytes.substr(0, kLimit)));
+}
+
+// A text given as shown, as another program sets a text box's, is taken
+// as the bytes it stands for or refused whole.
+TEST(EditorModel, TakesATextAsShownAsItsBytesOrNotAtAll)
+{
+    const struct Case {
+        const char* name;
+        std::u16string text;
+        std::optional<std::string> bytes;  // nullopt: refused
+    } cases[] = {
+        {"both break kinds and a placeholder", u"x\ny\r\nz\uF781", "x\ny\r\nz\x81"},
+        {"Japanese", u"\u65E5\u672C", "\x93\xFA\x96\x7B"},
+        {"up to the limit", std::u16string(8, u'x'), std::string(8, 'x')},
+        {"past the limit", std::u16string(9, u'x'), std::nullopt},
+        {"a double-byte character past the limit", u"abcdefg\u3042", std::nullopt},
+        {"an emoji", u"x\U0001F600", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel model = modelWith("<>", 8);
+        model.insertTyped(u"q");
+        const Snapshot before(model);
+        EXPECT_EQ(model.setText(c.text), c.bytes.has_value());
+        if (c.bytes) {
+            EXPECT_EQ(model.bytes(), *c.bytes);
+            EXPECT_FALSE(model.canUndo());
+        } else {
+            EXPECT_EQ(Snapshot(model), before);
+        }
+    }
+}
+
+// A toolkit that tells only the ends of its selection keeps the direction
+// the model knows, whichever end moved.
+TEST(EditorModel, ASelectionToldByItsEndsKeepsTheAnchorItHas)
+{
+    const TextPosition a{0, 1};
+    const TextPosition b{0, 3};
+    const TextPosition c{1, 2};
+    const struct Case {
+        const char* name;
+        TextSelection known;
+        TextPosition first;
+        TextPosition second;
+        TextSelection expected;
+    } cases[] = {
+        {"extended backward from a caret", {b, b}, a, b, {b, a}},
+        {"extended forward from a caret", {a, a}, a, b, {a, b}},
+        {"the same range backward, told in either order", {b, a}, b, a, {b, a}},
+        {"a backward one grown across a line", {c, b}, a, c, {c, a}},
+        {"neither end the anchor", {{0, 0}, {0, 0}}, b, a, {a, b}},
+        {"clamped into the text", {a, a}, a, {9, 9}, {a, {1, 2}}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        EditorModel model = modelWith("abcd\r\nef");
+        model.select(t.known);
+        model.selectEnds(t.first, t.second);
+        EXPECT_EQ(model.selection(), t.expected);
+    }
 }
 
 using Edit = std::function<EditOutcome(EditorModel&)>;

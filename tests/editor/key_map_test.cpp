@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace tavlo::editor {
 namespace {
@@ -78,6 +79,69 @@ TEST(KeyMap, UndoAndRedoKeysGoThroughTheModelsHistory)
     EXPECT_EQ(model.bytes(), "b");
     applyKeyEdit(model, keyEdit(Key::A, {.control = true}));
     EXPECT_EQ(model.selection(), (TextSelection{{0, 0}, {0, 1}}));
+}
+
+// With Ctrl, alone or with Shift, a key's character types nothing, though
+// a system may make one of it (Windows makes a space of Ctrl+Space); AltGr,
+// Ctrl with Alt, types.
+TEST(KeyMap, KeysHeldWithCtrlTypeNothing)
+{
+    const struct Case {
+        const char* name;
+        Modifiers modifiers;
+        bool types;
+    } cases[] = {
+        {"no modifier", {}, true},
+        {"Shift", {.shift = true}, true},
+        {"Ctrl", {.control = true}, false},
+        {"Ctrl+Shift", {.shift = true, .control = true}, false},
+        {"AltGr", {.control = true, .alt = true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keyTypes(c.modifiers), c.types);
+    }
+}
+
+// Characters one code unit at a time: a pair of halves is one character,
+// refused once; control characters type nothing and refuse nothing.
+TEST(KeyMap, CharactersComeTogetherFromTheirHalves)
+{
+    const struct Case {
+        const char* name;
+        std::u16string units;
+        EditOutcome last;
+        const char* after;
+    } cases[] = {
+        {"a letter and a tab", u"x\t", EditOutcome::Changed, "<x\t>"},
+        {"Japanese", u"\u3042", EditOutcome::Changed, "<\x82\xA0>"},
+        {"an emoji's halves", u"\xD83D\xDE00", EditOutcome::RefusedUnheld, "<>"},
+        {"a lone low half", u"\xDE00", EditOutcome::RefusedUnheld, "<>"},
+        {"a high half another character follows", u"\xD83Dy", EditOutcome::Changed, "<y>"},
+        {"Escape, Ctrl+A, Backspace's and Ctrl+Backspace's", u"\x1B\x01\b\x7F", EditOutcome::Unchanged, "<>"},
+        {"Enter's CR and Ctrl+Enter's LF", u"\r\n", EditOutcome::Unchanged, "<>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel model(kLimit);
+        model.setBytes("<>");
+        model.select(TextPosition{0, 1});
+        KeyCharacters characters;
+        EditOutcome last = EditOutcome::Unchanged;
+        int beeps = 0;
+        for (const char16_t unit : c.units) {
+            last = characters.type(model, unit);
+            beeps += wantsBeep(last) ? 1 : 0;
+        }
+        EXPECT_EQ(last, c.last);
+        EXPECT_LE(beeps, 1);
+        EXPECT_EQ(model.bytes(), c.after);
+    }
+    EditorModel model(kLimit);
+    KeyCharacters characters;
+    EXPECT_EQ(characters.type(model, U'\U0001F600'), EditOutcome::RefusedUnheld);
+    EXPECT_EQ(characters.type(model, U'\u8A9E'), EditOutcome::Changed);
+    EXPECT_EQ(model.bytes(), "\x8C\xEA");
 }
 
 }  // namespace

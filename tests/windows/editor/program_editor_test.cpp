@@ -559,6 +559,52 @@ TEST_F(EditorTest, UndoGoesBackToTheTextAndSelectionBeforeTheEditAndRedoBringsIt
     }
 }
 
+constexpr Key kShiftLeft{VK_LEFT, 0, true};
+constexpr Key kShiftRight{VK_RIGHT, 0, true};
+
+// Undo gives back the selection the edit started from with its caret where
+// it was, at whichever end the user or another program put it: the next
+// Shift+arrow moves that end.
+TEST_F(EditorTest, UndoGivesBackTheSelectionWithItsCaretWhereItWas)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(EditorTest&)> selectTwo;
+        Key next;
+        Selection expected;
+    } kCases[] = {
+        {"selected backward by keys",
+         [](EditorTest& t) {
+             t.select(4, 4);
+             t.press(kShiftLeft);
+             t.press(kShiftLeft);
+         },
+         kShiftLeft, {1, 4}},
+        {"selected forward by keys",
+         [](EditorTest& t) {
+             t.select(2, 2);
+             t.press(kShiftRight);
+             t.press(kShiftRight);
+         },
+         kShiftRight, {2, 5}},
+        {"selected backward by another program", [](EditorTest& t) { t.select(4, 2); }, kShiftLeft, {1, 4}},
+        {"selected forward by another program", [](EditorTest& t) { t.select(2, 4); }, kShiftLeft, {2, 3}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes("abcdef");
+        c.selectTwo(*this);
+        ASSERT_EQ(selection(), (Selection{2, 4}));
+        type(u"x");
+        ASSERT_EQ(editor->bytes(), "abxef");
+        press(kCtrlZ);
+        ASSERT_EQ(editor->bytes(), "abcdef");
+        ASSERT_EQ(selection(), (Selection{2, 4}));
+        press(c.next);
+        EXPECT_EQ(selection(), c.expected);
+    }
+}
+
 // The keys that gave other bytes on other systems give what the shared key
 // map says, as the message loop delivers them (a key down, then the
 // character it translates to, which types nothing here).
@@ -576,6 +622,9 @@ TEST_F(EditorTest, KeysGiveTheBytesEveryBackendGives)
         {"Ctrl+Delete at the start", "abc def", 0, {VK_DELETE, 0, false, true}, "def"},
         {"Tab", "ab", 1, {VK_TAB, L'\t'}, "a\tb"},
         {"Shift+Tab", "ab", 1, {VK_TAB, L'\t', true}, "ab"},
+        // The system makes a space of these; with Ctrl, a key types nothing.
+        {"Ctrl+Space", "ab", 1, {VK_SPACE, L' ', false, true}, "ab"},
+        {"Ctrl+Shift+Space", "ab", 1, {VK_SPACE, L' ', true, true}, "ab"},
         {"Enter then a letter", "ab", 1, kEnter, "a\r\nb"},
     };
     for (const Case& c : kCases) {
@@ -601,7 +650,7 @@ TEST_F(EditorTest, APastedLeadByteShowsWhatTheBytesReadAndUndoesWhole)
 {
     editor->setBytes(" b");
     select(0, 1);
-    ASSERT_TRUE(copyToClipboard(parent, "\x9F", u"\uF79F"));
+    ASSERT_TRUE(SystemClipboard(parent).put({"\x9F", u"\uF79F"}));
     press(kCtrlV);
     EXPECT_EQ(editor->bytes(), "\x9F" "b");
     EXPECT_EQ(shown(), cp932::decode("\x9F" "b"));
@@ -612,15 +661,22 @@ TEST_F(EditorTest, APastedLeadByteShowsWhatTheBytesReadAndUndoesWhole)
 }
 
 // The control's context menu, answered from a thread timer, which fires
-// inside the menu's own loop: what its Undo item offered, and whether the
-// answer chose it (with the keys a user would press) or closed the menu.
+// inside the menu's own loop: what its Undo and Redo items offered, and
+// whether the answer chose Undo (with the keys a user would press) or closed
+// the menu.
 struct MenuAnswer {
     bool seen = false;
     bool undoOffered = false;
+    bool redoOffered = false;
     int ticks = 0;
 };
 MenuAnswer* menuAnswer = nullptr;
 constexpr int kMenuPatienceTicks = 3000;
+
+bool offered(HMENU menu, UINT position)
+{
+    return (GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0;
+}
 
 void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD)
 {
@@ -634,9 +690,9 @@ void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD)
     }
     KillTimer(nullptr, timer);
     auto* menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-    const UINT state = GetMenuState(menu, 0, MF_BYPOSITION);
     menuAnswer->seen = true;
-    menuAnswer->undoOffered = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+    menuAnswer->undoOffered = offered(menu, 0);
+    menuAnswer->redoOffered = offered(menu, 1);
     if (menuAnswer->undoOffered) {
         PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
         PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
@@ -645,9 +701,10 @@ void CALLBACK answerMenu(HWND, UINT, UINT_PTR timer, DWORD)
     }
 }
 
-// The context menu offers Undo while the engine has an edit to undo, and
-// its Undo is the engine's, selection and all.
-TEST_F(EditorTest, TheContextMenusUndoIsTheEditorsOwn)
+// The context menu offers Undo and Redo as the engine's history has them,
+// whatever the control's own holds, and its Undo is the engine's, selection
+// and all.
+TEST_F(EditorTest, TheContextMenuOffersTheEnginesHistory)
 {
     const auto openMenu = [this] {
         MenuAnswer answer;
@@ -661,19 +718,47 @@ TEST_F(EditorTest, TheContextMenusUndoIsTheEditorsOwn)
         menuAnswer = nullptr;
         return answer;
     };
-    editor->setBytes("ab");
-    select(0, 1);
-    type(u"x");
-    ASSERT_EQ(editor->bytes(), "xb");
-    const MenuAnswer first = openMenu();
-    ASSERT_TRUE(first.seen);
-    EXPECT_TRUE(first.undoOffered);
-    EXPECT_EQ(editor->bytes(), "ab");
-    EXPECT_EQ(selection(), (Selection{0, 1}));
-    const MenuAnswer second = openMenu();
-    ASSERT_TRUE(second.seen);
-    EXPECT_FALSE(second.undoOffered);
-    EXPECT_EQ(editor->bytes(), "ab");
+    const struct Case {
+        const char* name;
+        std::function<void(EditorTest&)> then;
+        bool redo;
+    } kCases[] = {
+        {"after an edit", [](EditorTest&) {}, false},
+        {"after a second edit undone",
+         [](EditorTest& t) {
+             t.type(u"y");
+             t.press(kCtrlZ);
+         },
+         true},
+        // Wine's control pastes by itself on Ctrl+Shift+Insert, a key the
+        // editor leaves to it; the engine's text goes back in, its history
+        // kept.
+        {"after the engine's text was put back",
+         [](EditorTest& t) {
+             setClipboardText(t.parent, u"QQ");
+             t.press({VK_INSERT, 0, true, true});
+         },
+         false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        editor->setBytes("ab");
+        select(0, 1);
+        type(u"x");
+        c.then(*this);
+        ASSERT_EQ(editor->bytes(), "xb");
+        const MenuAnswer first = openMenu();
+        ASSERT_TRUE(first.seen);
+        EXPECT_TRUE(first.undoOffered);
+        EXPECT_EQ(first.redoOffered, c.redo);
+        EXPECT_EQ(editor->bytes(), "ab");
+        EXPECT_EQ(selection(), (Selection{0, 1}));
+        const MenuAnswer second = openMenu();
+        ASSERT_TRUE(second.seen);
+        EXPECT_FALSE(second.undoOffered);
+        EXPECT_TRUE(second.redoOffered);
+        EXPECT_EQ(editor->bytes(), "ab");
+    }
 }
 
 // Characters an input method sends, one by one or as the commit of a
