@@ -1,7 +1,8 @@
-# Registers a googletest executable of the browser build with CTest: built as
-# a module that the test page (tests/web/gtest.html) loads in headless
-# Chromium, where tests/web/run-gtest.mjs runs it whole as one test and
-# reports its output and exit code.
+# How tavlo_add_test (TavloTests.cmake) registers a googletest executable of
+# the browser build with CTest: built as a module that the test page
+# (tests/web/gtest.html) loads in headless Chromium, where
+# tests/web/run-gtest.mjs runs it whole as one test and reports its output
+# and exit code.
 set(TAVLO_WEB_TESTS_DIR ${PROJECT_BINARY_DIR}/web-tests)
 function(tavlo_add_web_test target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TAVLO_WEB_TESTS_DIR})

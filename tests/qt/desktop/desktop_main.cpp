@@ -1,4 +1,4 @@
-// The tests that need a real X server and a window manager: tests/desktop's
+// The tests that need a real X server and a window manager: tests/qt/desktop's
 // with-desktop script starts both and runs this. The application object is
 // the one tavlo makes, translations included.
 #include <gtest/gtest.h>
