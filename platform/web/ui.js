@@ -365,10 +365,12 @@ Module["tavloUi"] = (function () {
         // where the box put its caret for the drop.
         send(EDIT_MOVE, "", editor.selectionStart, 0, false);
       } else if (type === "insertFromDrop") {
+        // The box has put its caret where the text is dropped; the model
+        // keeps the selection the user made, which undo gives back.
         const data = event.dataTransfer;
         const bytes = data !== null && data.types.includes(BYTES_TYPE);
         const text = data !== null ? data.getData(bytes ? BYTES_TYPE : "text/plain") : event.data !== null ? event.data : "";
-        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, text, editor.selectionStart, 0);
+        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, text, editor.selectionStart, 0, false);
       } else if (UNITS[type] !== undefined) {
         send(UNITS[type][0], "", UNITS[type][1], 0);
       } else if (type === "deleteByDrag") {

@@ -1,15 +1,20 @@
 // The user of the Win32 backend's program editor, in the test's own thread:
 // a click into the EDIT control, then the messages a keyboard gives the
 // focused window once the message loop has translated them (the key down,
-// the character if it types one, the key up), and the control's text and
-// selection read back. The control counts a CR LF break as two positions;
-// the contract counts one, as the text shows it.
+// the character if it types one, the key up), compositions through the
+// tests' own input method (test_input_method.h), which sends the control
+// what a real one sends, and the control's text and selection read back.
+// The control counts a CR LF break as two positions; the contract counts
+// one, as the text shows it.
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "dialog_boxes.h"
 #include "editor_user.h"
+#include "test_input_method.h"
 #include "win32/startup.h"
 #include "win32/win32_window.h"
 
@@ -157,6 +162,46 @@ public:
 
     void putForeignText(std::u16string_view text) override { win32test::setClipboardText(control_, text); }
 
+    void compose(std::u16string_view preedit) override
+    {
+        if (inputMethod()) {
+            EXPECT_TRUE(win32test::TestInputMethod::compose(control_, preedit)) << "the input method composed nothing";
+            pump();
+        }
+    }
+
+    void commit(std::u16string_view text) override
+    {
+        // The composition holds the text to commit, then ends.
+        if (inputMethod()) {
+            EXPECT_TRUE(win32test::TestInputMethod::compose(control_, text) &&
+                        win32test::TestInputMethod::complete(control_))
+                << "the input method committed nothing";
+            pump();
+        }
+    }
+
+    void cancelComposition() override
+    {
+        if (inputMethod()) {
+            EXPECT_TRUE(win32test::TestInputMethod::cancel(control_)) << "the input method cancelled nothing";
+            pump();
+        }
+    }
+
+    // The editor composes in the input method's own window, which shows the
+    // context's composition string.
+    std::u16string preedit() const override { return win32test::TestInputMethod::composition(control_); }
+
+    // Never asked for: see cannot.
+    void dragSelection(std::size_t) override {}
+    void dropForeignText(std::u16string_view, std::size_t) override {}
+
+    std::string cannot(Gesture) const override
+    {
+        return "the system's EDIT control drags no text, and the editor takes no drops";
+    }
+
     std::u16string shownText() const override
     {
         const std::u16string text = controlText(control_);
@@ -179,6 +224,17 @@ public:
     }
 
 private:
+    // The tests' input method, installed when first needed; a failure says
+    // that it could not be.
+    bool inputMethod()
+    {
+        if (!inputMethod_) {
+            inputMethod_.emplace();
+        }
+        EXPECT_TRUE(inputMethod_->active()) << "the tests' input method (tavlo_test_ime.dll) could not be installed";
+        return inputMethod_->active();
+    }
+
     // To the window with the keyboard focus, as a keyboard's keys go.
     void send(UINT virtualKey, wchar_t character)
     {
@@ -192,6 +248,7 @@ private:
     }
 
     HWND control_ = nullptr;
+    std::optional<win32test::TestInputMethod> inputMethod_;
 };
 
 }  // namespace

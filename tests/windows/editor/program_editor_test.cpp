@@ -22,10 +22,13 @@
 #include "dialog_boxes.h"
 #include "program_text.h"
 #include "utf16.h"
+#include "test_input_method.h"
 #include "win32/editor_clipboard.h"
 
 namespace tavlo::platform::win32 {
 namespace {
+
+using win32test::TestInputMethod;
 
 constexpr int kEditorId = 1000;
 constexpr int kEditorWidth = 300;
@@ -701,60 +704,6 @@ TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
     post(WM_UNICHAR, u'x');
     EXPECT_EQ(editor->bytes(), full);
 }
-
-// The tests' own input method (test_ime.cpp), the keyboard layout of this
-// thread while it lives: Wine's null graphics driver has none, and without
-// one no window has an input context. It leaves no layout behind in the
-// prefix.
-class TestInputMethod {
-public:
-    TestInputMethod()
-    {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring dll(path);
-        dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"tavlo_test_ime.dll";
-        layout_ = ImmInstallIMEW(dll.c_str(), L"Tavlo test input method");
-        if (layout_ != nullptr) {
-            previous_ = ActivateKeyboardLayout(layout_, 0);
-        }
-    }
-    ~TestInputMethod()
-    {
-        if (layout_ == nullptr) {
-            return;
-        }
-        ActivateKeyboardLayout(previous_, 0);
-        UnloadKeyboardLayout(layout_);
-        wchar_t key[64];
-        swprintf(key, 64, L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\%08lX",
-                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(layout_)));
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
-    }
-    TestInputMethod(const TestInputMethod&) = delete;
-    TestInputMethod& operator=(const TestInputMethod&) = delete;
-
-    bool active() const { return layout_ != nullptr && GetKeyboardLayout(0) == layout_; }
-
-    // What the learner chose: the input method commits it to the window's
-    // context at once.
-    static bool commit(HWND window, std::u16string_view text)
-    {
-        HIMC context = ImmGetContext(window);
-        if (context == nullptr) {
-            return false;
-        }
-        std::u16string copy(text);
-        const BOOL set = ImmSetCompositionStringW(context, SCS_SETSTR, copy.data(),
-                                                  static_cast<DWORD>(copy.size() * sizeof(char16_t)), nullptr, 0);
-        ImmReleaseContext(window, context);
-        return set != FALSE;
-    }
-
-private:
-    HKL layout_ = nullptr;
-    HKL previous_ = nullptr;
-};
 
 // A commit from an input method replaces the selection whole, or is refused
 // whole and changes nothing. The pre-edit text never enters the program, and
