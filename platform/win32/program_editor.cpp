@@ -7,7 +7,11 @@
 // never an edit of the control's own; the engine's change then goes into the
 // control as one replacement of the lines it touched, and the control shows
 // the engine's selection. The control keeps what it does well: moving the
-// caret, selecting, scrolling and drawing.
+// caret, selecting, scrolling and drawing. The control drags no text, so
+// the editor does: a press on the selection and a move with the button held
+// drag it, shown by the caret at the drop point, and letting go moves it
+// there (with Ctrl, copies it), one engine call; a press and release without
+// a move is the control's click.
 //
 // The control holds each line as the engine shows it and each break as
 // itself: CR LF as "\r\n", a bare LF as "\n", both of which it breaks lines
@@ -23,6 +27,7 @@
 #include <imm.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -244,6 +249,11 @@ private:
     std::u16string compositionResult();
     void placeComposition();
 
+    bool pressOnSelection(WPARAM keys, LPARAM point);
+    void dragOver(LPARAM point);
+    void dragEnd(WPARAM keys, LPARAM point);
+    DWORD controlPositionAt(LPARAM point);
+
     void checkView(bool always);
     int measurePitch() const;
 
@@ -265,6 +275,14 @@ private:
     bool viewAlways_ = false;
     // The low half of a surrogate pair whose high half was refused.
     bool skipLowSurrogate_ = false;
+    // A press on the selection, held back from the control until the mouse
+    // moves far enough to make it a drag, or is let go as a click.
+    struct SelectionDrag {
+        WPARAM keys = 0;
+        LPARAM pressed = 0;
+        bool moving = false;
+    };
+    std::optional<SelectionDrag> drag_;
     EditorView lastView_{-1, -1};
 };
 
@@ -369,6 +387,27 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(window_, message, wParam, lParam);
     case WM_IME_COMPOSITION:
         return composition(wParam, lParam);
+    case WM_LBUTTONDOWN:
+        return pressOnSelection(wParam, lParam) ? 0 : pass(message, wParam, lParam);
+    case WM_MOUSEMOVE:
+        if (drag_) {
+            dragOver(lParam);
+            return 0;
+        }
+        return pass(message, wParam, lParam);
+    case WM_LBUTTONUP:
+        if (drag_) {
+            dragEnd(wParam, lParam);
+            return 0;
+        }
+        return pass(message, wParam, lParam);
+    // Another window took the mouse: the drag ends where it began.
+    case WM_CAPTURECHANGED:
+        if (drag_ && reinterpret_cast<HWND>(lParam) != window_) {
+            drag_.reset();
+            showSelection();
+        }
+        return pass(message, wParam, lParam);
     case WM_SETFONT: {
         const LRESULT result = pass(message, wParam, lParam);
         pitch_ = measurePitch();
@@ -661,6 +700,62 @@ void EditorSession::placeComposition()
         ImmSetCompositionFontW(context, &logFont);
     }
     ImmReleaseContext(window_, context);
+}
+
+// The control's position nearest a point of its client area.
+DWORD EditorSession::controlPositionAt(LPARAM point)
+{
+    RECT client{};
+    GetClientRect(window_, &client);
+    const auto x = std::clamp<int>(static_cast<short>(LOWORD(point)), 0, std::max<int>(client.right - 1, 0));
+    const auto y = std::clamp<int>(static_cast<short>(HIWORD(point)), 0, std::max<int>(client.bottom - 1, 0));
+    return LOWORD(pass(EM_CHARFROMPOS, 0, MAKELPARAM(x, y)));
+}
+
+bool EditorSession::pressOnSelection(WPARAM keys, LPARAM point)
+{
+    DWORD start = 0;
+    DWORD end = 0;
+    pass(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (start == end || (keys & (MK_SHIFT | MK_CONTROL)) != 0) {
+        return false;
+    }
+    const DWORD at = controlPositionAt(point);
+    if (at < std::min(start, end) || at > std::max(start, end)) {
+        return false;
+    }
+    drag_ = SelectionDrag{keys, point, false};
+    SetFocus(window_);
+    SetCapture(window_);
+    return true;
+}
+
+void EditorSession::dragOver(LPARAM point)
+{
+    if (!drag_->moving) {
+        const int dx = static_cast<short>(LOWORD(point)) - static_cast<short>(LOWORD(drag_->pressed));
+        const int dy = static_cast<short>(HIWORD(point)) - static_cast<short>(HIWORD(drag_->pressed));
+        drag_->moving = std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG);
+    }
+    if (drag_->moving) {
+        const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(point), 0);
+        SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+    }
+}
+
+void EditorSession::dragEnd(WPARAM keys, LPARAM point)
+{
+    const SelectionDrag drag = *drag_;
+    drag_.reset();
+    ReleaseCapture();
+    if (!drag.moving) {
+        pass(WM_LBUTTONDOWN, drag.keys, drag.pressed);
+        pass(WM_LBUTTONUP, keys, point);
+        return;
+    }
+    const TextPosition target = positionOf(controlPositionAt(point));
+    takeSelection();
+    showEdit((keys & MK_CONTROL) != 0 ? model_.dropBytes(target, model_.copy().bytes) : model_.moveSelection(target));
 }
 
 bool EditorSession::setBytes(std::string_view bytes)

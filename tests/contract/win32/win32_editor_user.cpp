@@ -193,13 +193,34 @@ public:
     // context's composition string.
     std::u16string preedit() const override { return win32test::TestInputMethod::composition(control_); }
 
+    // The mouse's messages to the control under it: the button pressed on
+    // the selection's first character, moves with it held, and let go at
+    // the place of `to`, in the middle of its line.
+    void dragSelection(std::size_t to) override
+    {
+        const std::u16string text = controlText(control_);
+        const auto first = static_cast<DWORD>(positionOf(text, selection().first));
+        const POINT before = pointOf(first);
+        const POINT after = pointOf(first + 1);
+        const LPARAM press = MAKELPARAM((before.x + after.x) / 2, before.y);
+        const POINT target = pointOf(static_cast<DWORD>(positionOf(text, to)));
+        PostMessageW(control_, WM_LBUTTONDOWN, MK_LBUTTON, press);
+        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON,
+                     MAKELPARAM((before.x + after.x) / 2, before.y + GetSystemMetrics(SM_CYDRAG) + 1));
+        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(target.x, target.y));
+        PostMessageW(control_, WM_LBUTTONUP, 0, MAKELPARAM(target.x, target.y));
+        pump();
+    }
+
     // Never asked for: see cannot.
-    void dragSelection(std::size_t) override {}
     void dropForeignText(std::u16string_view, std::size_t) override {}
 
-    std::string cannot(Gesture) const override
+    std::string cannot(Gesture gesture) const override
     {
-        return "the system's EDIT control drags no text, and the editor takes no drops";
+        return gesture == Gesture::ForeignDrop
+                   ? "the editor takes no drops from other programs: the EDIT control has none, and the editor "
+                     "registers no drop target"
+                   : "";
     }
 
     std::u16string shownText() const override
@@ -224,6 +245,15 @@ public:
     }
 
 private:
+    // A few pixels into the line of the control's position, where the
+    // caret stands before its character.
+    POINT pointOf(DWORD position) const
+    {
+        const LRESULT place = SendMessageW(control_, EM_POSFROMCHAR, position, 0);
+        return {static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + kIntoLine};
+    }
+    static constexpr int kIntoLine = 4;
+
     // The tests' input method, installed when first needed; a failure says
     // that it could not be.
     bool inputMethod()

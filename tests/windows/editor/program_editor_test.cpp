@@ -878,5 +878,30 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
 }
 
 
+// The editor drags the selection itself, the control having no drag: a
+// press on the selection that is let go without a move is still the
+// control's click, and a drag let go with Ctrl held copies instead of
+// moving. (The contract drives the moves.)
+TEST_F(EditorTest, APressOnTheSelectionIsAClickUnlessItMovesAndCtrlMakesTheDragACopy)
+{
+    const auto pointOf = [this](DWORD position) {
+        const LRESULT place = SendMessageW(control(), EM_POSFROMCHAR, position, 0);
+        return MAKELPARAM(LOWORD(place), HIWORD(place) + 4);
+    };
+    editor->setBytes("abc def");
+    select(0, 7);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(2));
+    post(WM_LBUTTONUP, 0, pointOf(2));
+    EXPECT_EQ(selection(), (Selection{2, 2}));
+
+    select(0, 3);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(1));
+    const LPARAM target = pointOf(5);
+    post(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, target);
+    post(WM_LBUTTONUP, MK_CONTROL, target);
+    EXPECT_EQ(editor->bytes(), "abc dabcef");
+    EXPECT_EQ(selection(), (Selection{8, 8}));
+}
+
 }  // namespace
 }  // namespace tavlo::platform::win32
