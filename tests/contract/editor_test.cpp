@@ -5,7 +5,7 @@
 // window's bytes, the control's shown text and its selection are the
 // engine's; while an input method composes, the bytes stay the engine's and
 // the control shows the text being composed, each toolkit in its own place
-// (a browser's text box even in place of the selection).
+// (a browser's text box in place of the selection, in its text).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -202,10 +202,15 @@ void runScripts(EditorUser& user, const std::vector<Script>& scripts)
             step.engine(engine);
             ASSERT_EQ(window.editorBytes(), engine.bytes());
             ASSERT_EQ(user.preedit(), step.composing.value_or(u""));
-            if (step.composing) {
+            if (step.composing && user.composesInItsText()) {
                 continue;
             }
             ASSERT_EQ(user.shownText(), engine.shownText());
+            // The selection a composition replaces is the toolkit's to show
+            // while it lasts.
+            if (step.composing) {
+                continue;
+            }
             ASSERT_EQ(user.selection(), std::make_pair(engine.selectionStartOffset(), engine.selectionEndOffset()));
         }
     }

@@ -43,6 +43,11 @@ public:
     virtual void cancelComposition() = 0;
     // The text the control shows being composed, empty when nothing is.
     virtual std::u16string preedit() const = 0;
+    // True where the control's own text holds the text being composed while
+    // it lasts (a browser's text box, in place of the selection); elsewhere
+    // the control's text stays the engine's, the pre-edit text shown beside
+    // it or over it.
+    virtual bool composesInItsText() const { return false; }
 
     // The mouse pressed inside the selection, moved away with the button
     // held, and let go at `to`; a drag that ends inside the selection has

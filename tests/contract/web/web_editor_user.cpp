@@ -245,6 +245,8 @@ public:
         return {text.get(), static_cast<std::size_t>(units)};
     }
 
+    bool composesInItsText() const override { return true; }
+
     void dragSelection(std::size_t to) override { gesture("", u"", selection().first, to, false); }
     void dropForeignText(std::u16string_view text, std::size_t at) override { gesture("", text, 0, at, true); }
 
