@@ -34,6 +34,7 @@
 
 #include "cp932.h"
 #include "editor_clipboard.h"
+#include "editor_drop.h"
 #include "editor_model.h"
 #include "key_map.h"
 
@@ -188,7 +189,7 @@ bool scrollsInsideAnother(UINT message)
 }
 
 // The control's state beyond its own, alive as long as the control is.
-class EditorSession {
+class EditorSession final : public DropHandler {
 public:
     EditorSession(HWND window, int byteLimit, const std::function<void()>& listener)
         : window_(window), model_(static_cast<std::size_t>(byteLimit)), listener_(listener)
@@ -203,6 +204,8 @@ public:
         previous_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorSession::procedure)));
         pitch_ = measurePitch();
+        // Text dragged in from other programs, where the thread has OLE.
+        acceptDrops(window_, *this);
     }
 
     static EditorSession* of(HWND window)
@@ -252,7 +255,12 @@ private:
     bool pressOnSelection(WPARAM keys, LPARAM point);
     void dragOver(LPARAM point);
     void dragEnd(WPARAM keys, LPARAM point);
-    DWORD controlPositionAt(LPARAM point);
+    DWORD controlPositionAt(POINT point);
+    void showDropPoint(POINT point);
+    // Drops from other programs (editor_drop.h).
+    void over(POINT point) override { showDropPoint(point); }
+    void left() override { showSelection(); }
+    bool dropped(POINT point, const ClipboardText& text) override;
 
     void checkView(bool always);
     int measurePitch() const;
@@ -295,6 +303,7 @@ LRESULT CALLBACK EditorSession::procedure(HWND window, UINT message, WPARAM wPar
         return DefWindowProcW(window, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
+        revokeDrops(window);
         const WNDPROC previous = session->previous_;
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -702,14 +711,38 @@ void EditorSession::placeComposition()
     ImmReleaseContext(window_, context);
 }
 
+namespace {
+
+POINT pointOf(LPARAM point) { return {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))}; }
+
+}  // namespace
+
 // The control's position nearest a point of its client area.
-DWORD EditorSession::controlPositionAt(LPARAM point)
+DWORD EditorSession::controlPositionAt(POINT point)
 {
     RECT client{};
     GetClientRect(window_, &client);
-    const auto x = std::clamp<int>(static_cast<short>(LOWORD(point)), 0, std::max<int>(client.right - 1, 0));
-    const auto y = std::clamp<int>(static_cast<short>(HIWORD(point)), 0, std::max<int>(client.bottom - 1, 0));
+    const auto x = std::clamp<LONG>(point.x, 0, std::max<LONG>(client.right - 1, 0));
+    const auto y = std::clamp<LONG>(point.y, 0, std::max<LONG>(client.bottom - 1, 0));
     return LOWORD(pass(EM_CHARFROMPOS, 0, MAKELPARAM(x, y)));
+}
+
+// The caret stands where a drag would put the text, until the drop or the
+// selection shows again.
+void EditorSession::showDropPoint(POINT point)
+{
+    const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(point), 0);
+    SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+}
+
+bool EditorSession::dropped(POINT point, const ClipboardText& text)
+{
+    const TextPosition target = positionOf(controlPositionAt(point));
+    takeSelection();
+    const EditOutcome outcome = text.bytes ? model_.dropBytes(target, *text.bytes) : model_.dropText(target, text.text);
+    showEdit(outcome);
+    SetFocus(window_);
+    return editor::changedText(outcome);
 }
 
 bool EditorSession::pressOnSelection(WPARAM keys, LPARAM point)
@@ -720,7 +753,7 @@ bool EditorSession::pressOnSelection(WPARAM keys, LPARAM point)
     if (start == end || (keys & (MK_SHIFT | MK_CONTROL)) != 0) {
         return false;
     }
-    const DWORD at = controlPositionAt(point);
+    const DWORD at = controlPositionAt(pointOf(point));
     if (at < std::min(start, end) || at > std::max(start, end)) {
         return false;
     }
@@ -738,8 +771,7 @@ void EditorSession::dragOver(LPARAM point)
         drag_->moving = std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG);
     }
     if (drag_->moving) {
-        const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(point), 0);
-        SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+        showDropPoint(pointOf(point));
     }
 }
 
@@ -753,7 +785,7 @@ void EditorSession::dragEnd(WPARAM keys, LPARAM point)
         pass(WM_LBUTTONUP, keys, point);
         return;
     }
-    const TextPosition target = positionOf(controlPositionAt(point));
+    const TextPosition target = positionOf(controlPositionAt(pointOf(point)));
     takeSelection();
     showEdit((keys & MK_CONTROL) != 0 ? model_.dropBytes(target, model_.copy().bytes) : model_.moveSelection(target));
 }

@@ -8,7 +8,9 @@
 // one, as the text shows it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <ole2.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -22,6 +24,90 @@ namespace tavlo::contract {
 namespace {
 
 using editor::Key;
+
+// Another program's side of a drag: its text, and the source that lets go
+// at the second time the system asks, the first having taken the drag over
+// the editor. COM objects are freed through Release, never through a
+// pointer to their interface, which has no virtual destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+template <typename Interface>
+class Unknown : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == __uuidof(Interface)) {
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // Each lives on the stack for the length of one drag.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+class DraggedText final : public Unknown<IDataObject> {
+public:
+    explicit DraggedText(std::u16string_view text) : text_(text) {}
+
+    HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override
+    {
+        if (QueryGetData(format) != S_OK) {
+            return DV_E_FORMATETC;
+        }
+        const std::size_t size = (text_.size() + 1) * sizeof(char16_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        void* at = block != nullptr ? GlobalLock(block) : nullptr;
+        if (at == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(at, text_.c_str(), size);
+        GlobalUnlock(block);
+        *medium = STGMEDIUM{};
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override
+    {
+        return format->cfFormat == CF_UNICODETEXT && (format->tymed & TYMED_HGLOBAL) != 0 ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
+    {
+        out->ptd = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override
+    {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
+    HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
+private:
+    std::u16string text_;
+};
+
+class LetGoOverTheEditor final : public Unknown<IDropSource> {
+public:
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD) override
+    {
+        if (escape != FALSE) {
+            return DRAGDROP_S_CANCEL;
+        }
+        return ++asked_ < 2 ? S_OK : DRAGDROP_S_DROP;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    int asked_ = 0;
+};
+#pragma GCC diagnostic pop
 
 void pump()
 {
@@ -118,8 +204,19 @@ std::size_t positionOf(const std::u16string& text, std::size_t offset)
 
 class Win32EditorUser : public EditorUser {
 public:
-    // The main window's class, which the application registers at start.
-    Win32EditorUser() { platform::win32::registerMainWindowClass(L"TavloEditorContract"); }
+    // The main window's class, and OLE on the windows' thread, which the
+    // application sets up at start.
+    Win32EditorUser()
+        : oleEntered_(SUCCEEDED(OleInitialize(nullptr)))
+    {
+        platform::win32::registerMainWindowClass(L"TavloEditorContract");
+    }
+    ~Win32EditorUser() override
+    {
+        if (oleEntered_) {
+            OleUninitialize();
+        }
+    }
 
     void clickInto(platform::MainWindow& window, int editorId) override
     {
@@ -212,15 +309,19 @@ public:
         pump();
     }
 
-    // Never asked for: see cannot.
-    void dropForeignText(std::u16string_view, std::size_t) override {}
-
-    std::string cannot(Gesture gesture) const override
+    // Another program's drag, which the system runs from the mouse's place
+    // over the editor until the program lets go.
+    void dropForeignText(std::u16string_view text, std::size_t at) override
     {
-        return gesture == Gesture::ForeignDrop
-                   ? "the editor takes no drops from other programs: the EDIT control has none, and the editor "
-                     "registers no drop target"
-                   : "";
+        POINT target = pointOf(static_cast<DWORD>(positionOf(controlText(control_), at)));
+        ClientToScreen(control_, &target);
+        ASSERT_TRUE(SetCursorPos(target.x, target.y) != FALSE) << "the mouse could not be put over the editor";
+        DraggedText dragged(text);
+        LetGoOverTheEditor source;
+        DWORD effect = DROPEFFECT_NONE;
+        const HRESULT done = DoDragDrop(&dragged, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+        EXPECT_TRUE(done == DRAGDROP_S_DROP) << "the system's drag did not end in a drop: " << done;
+        pump();
     }
 
     std::u16string shownText() const override
@@ -250,7 +351,21 @@ private:
     POINT pointOf(DWORD position) const
     {
         const LRESULT place = SendMessageW(control_, EM_POSFROMCHAR, position, 0);
-        return {static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + kIntoLine};
+        if (place != -1 || position == 0) {
+            return {static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)) + kIntoLine};
+        }
+        // The control has no place for the end of its text: it is past the
+        // last character, by that character's width.
+        POINT last = pointOf(position - 1);
+        const std::u16string text = controlText(control_);
+        HDC dc = GetDC(control_);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control_, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(text.c_str()) + position - 1, 1, &size);
+        SelectObject(dc, old);
+        ReleaseDC(control_, dc);
+        last.x += size.cx;
+        return last;
     }
     static constexpr int kIntoLine = 4;
 
@@ -277,6 +392,7 @@ private:
         pump();
     }
 
+    bool oleEntered_;
     HWND control_ = nullptr;
     std::optional<win32test::TestInputMethod> inputMethod_;
 };

@@ -1,0 +1,141 @@
+#include "editor_drop.h"
+
+#include <ole2.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace tavlo::platform::win32 {
+
+namespace {
+
+// What the drag holds: the editor's own bytes before plain text, as a paste
+// takes them.
+std::optional<ClipboardText> textOf(IDataObject* data)
+{
+    const auto read = [data](UINT format, auto decode) -> decltype(decode(nullptr)) {
+        FORMATETC wanted{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        STGMEDIUM medium{};
+        if (format == 0 || data->GetData(&wanted, &medium) != S_OK) {
+            return std::nullopt;
+        }
+        auto decoded = medium.tymed == TYMED_HGLOBAL ? decode(medium.hGlobal) : std::nullopt;
+        ReleaseStgMedium(&medium);
+        return decoded;
+    };
+    if (std::optional<std::string> bytes = read(byteFormat(), bytesOfBlock)) {
+        return ClipboardText{std::move(bytes), {}};
+    }
+    if (std::optional<std::u16string> text = read(CF_UNICODETEXT, textOfBlock)) {
+        return ClipboardText{std::nullopt, std::move(*text)};
+    }
+    return std::nullopt;
+}
+
+bool holdsText(IDataObject* data)
+{
+    FORMATETC plain{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    FORMATETC exact{static_cast<CLIPFORMAT>(byteFormat()), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    return data->QueryGetData(&plain) == S_OK || (exact.cfFormat != 0 && data->QueryGetData(&exact) == S_OK);
+}
+
+// The system's rule for the effect of a drop: a copy with Ctrl held, else
+// a move where the source allows one.
+DWORD effectOf(DWORD keys, DWORD allowed)
+{
+    if ((keys & MK_CONTROL) != 0 && (allowed & DROPEFFECT_COPY) != 0) {
+        return DROPEFFECT_COPY;
+    }
+    if ((allowed & DROPEFFECT_MOVE) != 0) {
+        return DROPEFFECT_MOVE;
+    }
+    return allowed & DROPEFFECT_COPY;
+}
+
+// COM objects are deleted by their own Release, never through the
+// interface, which declares no destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class DropTarget final : public IDropTarget {
+public:
+    DropTarget(HWND window, DropHandler& handler) : window_(window), handler_(handler) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDropTarget) {
+            *object = static_cast<IDropTarget*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --references_;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override
+    {
+        holdsText_ = data != nullptr && holdsText(data);
+        return DragOver(keys, point, effect);
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override
+    {
+        *effect = holdsText_ ? effectOf(keys, *effect) : DROPEFFECT_NONE;
+        if (*effect != DROPEFFECT_NONE) {
+            handler_.over(clientPoint(point));
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override
+    {
+        handler_.left();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override
+    {
+        const std::optional<ClipboardText> text = data != nullptr ? textOf(data) : std::nullopt;
+        const DWORD wanted = text ? effectOf(keys, *effect) : DROPEFFECT_NONE;
+        *effect = wanted != DROPEFFECT_NONE && handler_.dropped(clientPoint(point), *text) ? wanted : DROPEFFECT_NONE;
+        if (!text) {
+            handler_.left();
+        }
+        return S_OK;
+    }
+
+private:
+    POINT clientPoint(POINTL screen) const
+    {
+        POINT point{screen.x, screen.y};
+        ScreenToClient(window_, &point);
+        return point;
+    }
+
+    HWND window_;
+    DropHandler& handler_;
+    ULONG references_ = 1;
+    bool holdsText_ = false;
+};
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+bool acceptDrops(HWND window, DropHandler& handler)
+{
+    auto* target = new DropTarget(window, handler);
+    const bool registered = RegisterDragDrop(window, target) == S_OK;
+    // The system keeps its own reference while the target is registered.
+    target->Release();
+    return registered;
+}
+
+void revokeDrops(HWND window) { RevokeDragDrop(window); }
+
+}  // namespace tavlo::platform::win32
