@@ -750,7 +750,8 @@ bool EditorSession::pressOnSelection(WPARAM keys, LPARAM point)
     DWORD start = 0;
     DWORD end = 0;
     pass(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    if (start == end || (keys & (MK_SHIFT | MK_CONTROL)) != 0) {
+    // Shift with a click extends the selection, as in the control.
+    if (start == end || (keys & MK_SHIFT) != 0) {
         return false;
     }
     const DWORD at = controlPositionAt(pointOf(point));

@@ -86,8 +86,16 @@ Step cancel()
 
 Step drag(const char* name, std::size_t to)
 {
-    return {name, [to](EditorUser& u) { u.dragSelection(to); },
+    return {name, [to](EditorUser& u) { u.dragSelection(to, false); },
             [to](EditorModel& m) { m.moveSelection(m.positionAt(to)); }};
+}
+
+// With Ctrl held, the selection's exact bytes are dropped there and the
+// selection stays.
+Step dragCopy(const char* name, std::size_t to)
+{
+    return {name, [to](EditorUser& u) { u.dragSelection(to, true); },
+            [to](EditorModel& m) { m.dropBytes(m.positionAt(to), m.copy().bytes); }};
 }
 
 Step dropForeign(std::u16string text, std::size_t at)
@@ -265,8 +273,8 @@ TEST(EditorContract, ForeignTextIsDroppedWholeOrNotAtAll)
 }
 
 // A drag within the editor moves its exact bytes as one undo step, which
-// gives back the text and the selection; a drag that ends on the selection
-// itself changes nothing.
+// gives back the text and the selection, or with Ctrl copies them; a drag
+// that ends on the selection itself changes nothing.
 TEST(EditorContract, ADragWithinMovesTheSelectionAsOneEdit)
 {
     std::unique_ptr<EditorUser> user = makeEditorUser();
@@ -279,7 +287,8 @@ TEST(EditorContract, ADragWithinMovesTheSelectionAsOneEdit)
                         {select(0, 3), drag("a drag to a later line", 12), key("Ctrl+Z", Key::Z, kControl),
                          drag("a drag into the selection", 2), drag("a drag onto the selection's end", 3),
                          key("Ctrl+Y", Key::Y, kControl), select(9, 6), drag("a drag of a break to an earlier place", 1),
-                         key("Ctrl+Z", Key::Z, kControl)}}});
+                         key("Ctrl+Z", Key::Z, kControl), select(12, 15),
+                         dragCopy("a drag with Ctrl of odd bytes to the start", 0), key("Ctrl+Z", Key::Z, kControl)}}});
 }
 
 }  // namespace

@@ -50,9 +50,10 @@ public:
     virtual bool composesInItsText() const { return false; }
 
     // The mouse pressed inside the selection, moved away with the button
-    // held, and let go at `to`; a drag that ends inside the selection has
-    // moved out of it and back first.
-    virtual void dragSelection(std::size_t to) = 0;
+    // held, and let go at `to`, with Ctrl held throughout when `copying`; a
+    // drag that ends inside the selection has moved out of it and back
+    // first.
+    virtual void dragSelection(std::size_t to, bool copying) = 0;
     // Another program's plain text dragged in and dropped at `at`.
     virtual void dropForeignText(std::u16string_view text, std::size_t at) = 0;
     // Empty when the user can make the gesture through the toolkit's real

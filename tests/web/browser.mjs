@@ -295,10 +295,11 @@ function makePage(browser, sessionId) {
       await page.send("Input.dispatchKeyEvent", {...base, type: "rawKeyDown", commands: [command]});
       await page.send("Input.dispatchKeyEvent", {...base, type: "keyUp"});
     },
-    // A drag with the left button from one point to another; the browser's
-    // drag is caught on its way and dropped where the mouse is let go (a
-    // headless browser has no drag of its own).
-    async drag(from, to) {
+    // A drag with the left button from one point to another, with the
+    // DevTools modifier bits held; the browser's drag is caught on its way
+    // and dropped where the mouse is let go (a headless browser has no drag
+    // of its own).
+    async drag(from, to, modifiers = 0) {
       await page.send("Input.setInterceptDrags", {enabled: true});
       let data = null;
       browser.on(function (message) {
@@ -307,7 +308,7 @@ function makePage(browser, sessionId) {
         }
       });
       const mouse = (type, at) => page.send("Input.dispatchMouseEvent", {type: type, x: at[0], y: at[1], button: "left",
-                                                                          clickCount: 1});
+                                                                          clickCount: 1, modifiers: modifiers});
       await mouse("mousePressed", from);
       await mouse("mouseMoved", [from[0] + 20, from[1] + 10]);
       await mouse("mouseMoved", to);
@@ -316,7 +317,7 @@ function makePage(browser, sessionId) {
       }
       if (data !== null) {
         for (const type of ["dragEnter", "dragOver", "drop"]) {
-          await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: data});
+          await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: data, modifiers: modifiers});
         }
       }
       await mouse("mouseReleased", to);

@@ -36,7 +36,7 @@ try {
       } else if (r.ime === "cancel") {
         await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
       } else if (r.drag !== undefined) {
-        await page.drag(r.drag[0], r.drag[1]);
+        await page.drag(r.drag[0], r.drag[1], r.modifiers);
       } else if (r.drop !== undefined) {
         // Another program's text, dragged over the page and let go.
         const data = {items: [{mimeType: "text/plain", data: r.text}], dragOperationsMask: 1 | 16};

@@ -140,7 +140,7 @@ public:
     // moved with it held: the toolkit starts its drag, which runs a loop of
     // its own, and the rest of the gesture (the mouse over the target, let
     // go there) comes to that loop as the mouse's next events.
-    void dragSelection(std::size_t to) override
+    void dragSelection(std::size_t to, bool copying) override
     {
         // As the platform gives the mouse: to the window, which hands it
         // to the widget under it.
@@ -149,17 +149,19 @@ public:
         const auto inWindow = [viewport](QPoint point) { return viewport->mapTo(viewport->window(), point); };
         const QPoint press = inWindow(pointInside(selection().first));
         const QPoint target = inWindow(pointOf(to));
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
+        const Qt::KeyboardModifiers held = copying ? Qt::ControlModifier : Qt::NoModifier;
+        QTest::mousePress(window, Qt::LeftButton, held, press);
         // Queued after the press has been handled, so that it comes to the
         // first loop after the move: the drag's, once the move started it.
         QMetaObject::invokeMethod(
             viewport,
-            [window, target] {
-                QTest::mouseMove(window, target);
-                QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, target);
+            [window, target, held] {
+                QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, held, target);
+                QTest::mouseRelease(window, Qt::LeftButton, held, target);
             },
             Qt::QueuedConnection);
-        QTest::mouseMove(window, press + QPoint(0, QApplication::startDragDistance() + 1));
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, held,
+                          press + QPoint(0, QApplication::startDragDistance() + 1));
         // The release the drag's loop held back comes once the loop is over.
         QApplication::processEvents();
     }

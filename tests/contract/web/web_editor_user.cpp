@@ -58,7 +58,7 @@ EM_ASYNC_JS(void, tavlo_test_editor_input,
 // offset's character (or, for the press that starts a drag, half a
 // character further, on the character itself).
 EM_ASYNC_JS(void, tavlo_test_editor_gesture,
-            (int win, const char* ime, const char16_t* text, int units, int from, int to, int drop), {
+            (int win, const char* ime, const char16_t* text, int units, int from, int to, int drop, int control), {
                 const e = Module.tavloUi.windows.get(win).editor;
                 const style = getComputedStyle(e);
                 const measure = document.createElement("canvas").getContext("2d");
@@ -85,6 +85,7 @@ EM_ASYNC_JS(void, tavlo_test_editor_gesture,
                     request.drop = pointOf(to, false);
                 } else {
                     request.drag = [ pointOf(from, true), pointOf(to, false) ];
+                    request.modifiers = control !== 0 ? 2 : 0;
                 }
                 await new Promise(function(resolve) {
                     window.tavloTestInputDone = resolve;
@@ -247,7 +248,10 @@ public:
 
     bool composesInItsText() const override { return true; }
 
-    void dragSelection(std::size_t to) override { gesture("", u"", selection().first, to, false); }
+    void dragSelection(std::size_t to, bool copying) override
+    {
+        gesture("", u"", selection().first, to, false, copying);
+    }
     void dropForeignText(std::u16string_view text, std::size_t at) override { gesture("", text, 0, at, true); }
 
     std::u16string shownText() const override
@@ -265,11 +269,12 @@ public:
     }
 
 private:
-    void gesture(const char* ime, std::u16string_view text, std::size_t from, std::size_t to, bool drop)
+    void gesture(const char* ime, std::u16string_view text, std::size_t from, std::size_t to, bool drop,
+                 bool control = false)
     {
         const std::u16string sent(text);
         tavlo_test_editor_gesture(window_, ime, sent.c_str(), static_cast<int>(sent.size()), static_cast<int>(from),
-                                  static_cast<int>(to), drop ? 1 : 0);
+                                  static_cast<int>(to), drop ? 1 : 0, control ? 1 : 0);
         platform::web::handleQueued();
     }
 

@@ -293,7 +293,7 @@ public:
     // The mouse's messages to the control under it: the button pressed on
     // the selection's first character, moves with it held, and let go at
     // the place of `to`, in the middle of its line.
-    void dragSelection(std::size_t to) override
+    void dragSelection(std::size_t to, bool copying) override
     {
         const std::u16string text = controlText(control_);
         const auto first = static_cast<DWORD>(positionOf(text, selection().first));
@@ -301,11 +301,12 @@ public:
         const POINT after = pointOf(first + 1);
         const LPARAM press = MAKELPARAM((before.x + after.x) / 2, before.y);
         const POINT target = pointOf(static_cast<DWORD>(positionOf(text, to)));
-        PostMessageW(control_, WM_LBUTTONDOWN, MK_LBUTTON, press);
-        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON,
+        const WPARAM held = copying ? MK_CONTROL : 0;
+        PostMessageW(control_, WM_LBUTTONDOWN, MK_LBUTTON | held, press);
+        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON | held,
                      MAKELPARAM((before.x + after.x) / 2, before.y + GetSystemMetrics(SM_CYDRAG) + 1));
-        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(target.x, target.y));
-        PostMessageW(control_, WM_LBUTTONUP, 0, MAKELPARAM(target.x, target.y));
+        PostMessageW(control_, WM_MOUSEMOVE, MK_LBUTTON | held, MAKELPARAM(target.x, target.y));
+        PostMessageW(control_, WM_LBUTTONUP, held, MAKELPARAM(target.x, target.y));
         pump();
     }
 
