@@ -257,9 +257,15 @@ private:
     void dragEnd(WPARAM keys, LPARAM point);
     DWORD controlPositionAt(POINT point);
     void showDropPoint(POINT point);
+    // The caret back at the selection, which the engine may not yet know.
+    void hideDropPoint()
+    {
+        takeSelection();
+        showSelection();
+    }
     // Drops from other programs (editor_drop.h).
     void over(POINT point) override { showDropPoint(point); }
-    void left() override { showSelection(); }
+    void left() override { hideDropPoint(); }
     bool dropped(POINT point, const ClipboardText& text) override;
 
     void checkView(bool always);
@@ -334,6 +340,13 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     // A key the editor has no use for goes to the main window, which may
     // take it (the zoom keys, F1); a key taken either way types nothing.
     case WM_KEYDOWN:
+        // Escape ends a drag of the selection where it began.
+        if (drag_ && wParam == VK_ESCAPE) {
+            drag_.reset();
+            ReleaseCapture();
+            hideDropPoint();
+            return 0;
+        }
         keyTaken_ = keyDownEdit(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0;
         return keyTaken_ ? 0 : pass(message, wParam, lParam);
     // The character a key down makes comes before its key up; a character
@@ -414,7 +427,7 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CAPTURECHANGED:
         if (drag_ && reinterpret_cast<HWND>(lParam) != window_) {
             drag_.reset();
-            showSelection();
+            hideDropPoint();
         }
         return pass(message, wParam, lParam);
     case WM_SETFONT: {

@@ -880,9 +880,9 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
 
 // The editor drags the selection itself, the control having no drag: a
 // press on the selection that is let go without a move is still the
-// control's click, and a drag let go with Ctrl held copies instead of
-// moving. (The contract drives the moves.)
-TEST_F(EditorTest, APressOnTheSelectionIsAClickUnlessItMovesAndCtrlMakesTheDragACopy)
+// control's click, a drag let go with Ctrl held copies instead of moving,
+// and Escape ends it. (The contract drives the moves.)
+TEST_F(EditorTest, APressOnTheSelectionIsAClickUnlessItMoves)
 {
     const auto pointOf = [this](DWORD position) {
         const LRESULT place = SendMessageW(control(), EM_POSFROMCHAR, position, 0);
@@ -901,6 +901,16 @@ TEST_F(EditorTest, APressOnTheSelectionIsAClickUnlessItMovesAndCtrlMakesTheDragA
     post(WM_LBUTTONUP, MK_CONTROL, target);
     EXPECT_EQ(editor->bytes(), "abc dabcef");
     EXPECT_EQ(selection(), (Selection{8, 8}));
+
+    // Escape ends a drag where it began; the release that follows is
+    // nobody's.
+    select(0, 3);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(1));
+    post(WM_MOUSEMOVE, MK_LBUTTON, target);
+    post(WM_KEYDOWN, VK_ESCAPE);
+    post(WM_LBUTTONUP, 0, target);
+    EXPECT_EQ(editor->bytes(), "abc dabcef");
+    EXPECT_EQ(selection(), (Selection{0, 3}));
 }
 
 }  // namespace
