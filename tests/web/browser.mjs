@@ -312,7 +312,9 @@ function makePage(browser, sessionId) {
       await mouse("mousePressed", from);
       await mouse("mouseMoved", [from[0] + 20, from[1] + 10]);
       await mouse("mouseMoved", to);
-      for (const until = Date.now() + 5000; data === null && Date.now() < until;) {
+      // The browser reports the drag it starts; the bound only keeps a drag
+      // that never starts from hanging the test, on a machine however busy.
+      for (const until = Date.now() + 30000; data === null && Date.now() < until;) {
         await new Promise((r) => setTimeout(r, 10));
       }
       if (data !== null) {
