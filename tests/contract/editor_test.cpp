@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ struct Step {
     std::function<void(EditorModel&)> engine;
     // Set while an input method composes this text after the step.
     std::optional<std::u16string> composing = std::nullopt;
+    // What else the user must find, once the engine has done its part.
+    std::function<void(const EditorUser&)> check = nullptr;
 };
 
 Step key(const char* name, Key k, Modifiers modifiers = {})
@@ -98,10 +101,18 @@ Step dragCopy(const char* name, std::size_t to)
             [to](EditorModel& m) { m.dropBytes(m.positionAt(to), m.copy().bytes); }};
 }
 
+// The program the text came from hears that the drop was taken exactly
+// when the engine took it: a move it is told of deletes the text there.
 Step dropForeign(std::u16string text, std::size_t at)
 {
+    auto taken = std::make_shared<bool>(false);
     return {"a drop of foreign text", [text, at](EditorUser& u) { u.dropForeignText(text, at); },
-            [text, at](EditorModel& m) { m.dropText(m.positionAt(at), text); }};
+            [text, at, taken](EditorModel& m) { *taken = editor::changedText(m.dropText(m.positionAt(at), text)); },
+            std::nullopt, [taken](const EditorUser& u) {
+                if (const std::optional<bool> told = u.lastDropTaken()) {
+                    EXPECT_EQ(*told, *taken) << "the drop's program was told otherwise";
+                }
+            }};
 }
 
 constexpr Modifiers kControl{.control = true};
@@ -208,6 +219,9 @@ void runScripts(EditorUser& user, const std::vector<Script>& scripts)
             SCOPED_TRACE(done);
             step.user(user);
             step.engine(engine);
+            if (step.check) {
+                step.check(user);
+            }
             ASSERT_EQ(window.editorBytes(), engine.bytes());
             ASSERT_EQ(user.preedit(), step.composing.value_or(u""));
             if (step.composing && user.composesInItsText()) {

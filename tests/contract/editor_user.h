@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,10 @@ public:
     virtual void dragSelection(std::size_t to, bool copying) = 0;
     // Another program's plain text dragged in and dropped at `at`.
     virtual void dropForeignText(std::u16string_view text, std::size_t at) = 0;
+    // Whether the editor told that program it took the last drop (which
+    // then deletes a moved text at its side); nothing where the toolkit
+    // does not tell the test.
+    virtual std::optional<bool> lastDropTaken() const { return std::nullopt; }
     // Empty when the user can make the gesture through the toolkit's real
     // path; else why not, for the test to say as it skips it.
     enum class Gesture { DragWithin, ForeignDrop };

@@ -186,11 +186,15 @@ public:
         QApplication::sendEvent(viewport, &enter);
         QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
+        dropTaken_ = false;
         if (move.isAccepted()) {
             QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &drop);
+            dropTaken_ = drop.isAccepted();
         }
     }
+
+    std::optional<bool> lastDropTaken() const override { return dropTaken_; }
 
     std::u16string shownText() const override
     {
@@ -234,6 +238,7 @@ private:
     }
 
     QPlainTextEdit* editor_ = nullptr;
+    bool dropTaken_ = false;
 };
 
 }  // namespace

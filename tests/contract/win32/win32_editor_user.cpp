@@ -322,8 +322,11 @@ public:
         DWORD effect = DROPEFFECT_NONE;
         const HRESULT done = DoDragDrop(&dragged, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
         EXPECT_TRUE(done == DRAGDROP_S_DROP) << "the system's drag did not end in a drop: " << done;
+        dropTaken_ = effect != DROPEFFECT_NONE;
         pump();
     }
+
+    std::optional<bool> lastDropTaken() const override { return dropTaken_; }
 
     std::u16string shownText() const override
     {
@@ -394,6 +397,7 @@ private:
     }
 
     bool oleEntered_;
+    bool dropTaken_ = false;
     HWND control_ = nullptr;
     std::optional<win32test::TestInputMethod> inputMethod_;
 };
