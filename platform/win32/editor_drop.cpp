@@ -2,6 +2,8 @@
 
 #include <ole2.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -125,7 +127,96 @@ private:
 };
 #pragma GCC diagnostic pop
 
+POINT pointOf(LPARAM point) { return {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))}; }
+
 }  // namespace
+
+DWORD controlPositionAt(HWND control, POINT point)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    const auto x = std::clamp<LONG>(point.x, 0, std::max<LONG>(client.right - 1, 0));
+    const auto y = std::clamp<LONG>(point.y, 0, std::max<LONG>(client.bottom - 1, 0));
+    return LOWORD(SendMessageW(control, EM_CHARFROMPOS, 0, MAKELPARAM(x, y)));
+}
+
+bool SelectionDrag::handle(HWND control, UINT message, WPARAM wParam, LPARAM lParam, DropHandler& handler)
+{
+    if (replaying_) {
+        return false;
+    }
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(control, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        if (start == end || (wParam & MK_SHIFT) != 0) {
+            return false;
+        }
+        const DWORD at = controlPositionAt(control, pointOf(lParam));
+        if (at < std::min(start, end) || at > std::max(start, end)) {
+            return false;
+        }
+        press_ = Press{wParam, lParam, false};
+        SetFocus(control);
+        SetCapture(control);
+        return true;
+    }
+    case WM_MOUSEMOVE:
+        if (!press_) {
+            return false;
+        }
+        if (!press_->moving) {
+            const int dx = static_cast<short>(LOWORD(lParam)) - static_cast<short>(LOWORD(press_->at));
+            const int dy = static_cast<short>(HIWORD(lParam)) - static_cast<short>(HIWORD(press_->at));
+            press_->moving = std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG);
+        }
+        if (press_->moving) {
+            handler.over(pointOf(lParam));
+        }
+        return true;
+    case WM_LBUTTONUP: {
+        if (!press_) {
+            return false;
+        }
+        const Press press = *press_;
+        press_.reset();
+        ReleaseCapture();
+        if (press.moving) {
+            handler.moved(pointOf(lParam), (wParam & MK_CONTROL) != 0);
+        } else {
+            replaying_ = true;
+            SendMessageW(control, WM_LBUTTONDOWN, press.keys, press.at);
+            SendMessageW(control, WM_LBUTTONUP, wParam, lParam);
+            replaying_ = false;
+        }
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (!press_ || wParam != VK_ESCAPE) {
+            return false;
+        }
+        end(handler);
+        ReleaseCapture();
+        return true;
+    case WM_CAPTURECHANGED:
+        if (press_ && reinterpret_cast<HWND>(lParam) != control) {
+            end(handler);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SelectionDrag::end(DropHandler& handler)
+{
+    const bool moving = press_->moving;
+    press_.reset();
+    if (moving) {
+        handler.left();
+    }
+}
 
 bool acceptDrops(HWND window, DropHandler& handler)
 {

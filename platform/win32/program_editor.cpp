@@ -8,10 +8,9 @@
 // control as one replacement of the lines it touched, and the control shows
 // the engine's selection. The control keeps what it does well: moving the
 // caret, selecting, scrolling and drawing. The control drags no text, so
-// the editor does: a press on the selection and a move with the button held
-// drag it, shown by the caret at the drop point, and letting go moves it
-// there (with Ctrl, copies it), one engine call; a press and release without
-// a move is the control's click.
+// the editor does (editor_drop.h): a drag of the selection moves it (with
+// Ctrl, copies it) where it is let go, one engine call, as a drop from
+// another program is one.
 //
 // The control holds each line as the engine shows it and each break as
 // itself: CR LF as "\r\n", a bare LF as "\n", both of which it breaks lines
@@ -27,7 +26,6 @@
 #include <imm.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -252,21 +250,11 @@ private:
     std::u16string compositionResult();
     void placeComposition();
 
-    bool pressOnSelection(WPARAM keys, LPARAM point);
-    void dragOver(LPARAM point);
-    void dragEnd(WPARAM keys, LPARAM point);
-    DWORD controlPositionAt(POINT point);
-    void showDropPoint(POINT point);
-    // The caret back at the selection, which the engine may not yet know.
-    void hideDropPoint()
-    {
-        takeSelection();
-        showSelection();
-    }
-    // Drops from other programs (editor_drop.h).
-    void over(POINT point) override { showDropPoint(point); }
-    void left() override { hideDropPoint(); }
+    // Drags within the editor and drops from other programs (editor_drop.h).
+    void over(POINT point) override;
+    void left() override;
     bool dropped(POINT point, const ClipboardText& text) override;
+    void moved(POINT point, bool copying) override;
 
     void checkView(bool always);
     int measurePitch() const;
@@ -289,14 +277,7 @@ private:
     bool viewAlways_ = false;
     // The low half of a surrogate pair whose high half was refused.
     bool skipLowSurrogate_ = false;
-    // A press on the selection, held back from the control until the mouse
-    // moves far enough to make it a drag, or is let go as a click.
-    struct SelectionDrag {
-        WPARAM keys = 0;
-        LPARAM pressed = 0;
-        bool moving = false;
-    };
-    std::optional<SelectionDrag> drag_;
+    SelectionDrag selectionDrag_;
     EditorView lastView_{-1, -1};
 };
 
@@ -336,17 +317,13 @@ LRESULT EditorSession::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (selectionDrag_.handle(window_, message, wParam, lParam, *this)) {
+        return 0;
+    }
     switch (message) {
     // A key the editor has no use for goes to the main window, which may
     // take it (the zoom keys, F1); a key taken either way types nothing.
     case WM_KEYDOWN:
-        // Escape ends a drag of the selection where it began.
-        if (drag_ && wParam == VK_ESCAPE) {
-            drag_.reset();
-            ReleaseCapture();
-            hideDropPoint();
-            return 0;
-        }
         keyTaken_ = keyDownEdit(wParam) || SendMessageW(GetParent(window_), kUnusedKeyMessage, wParam, lParam) != 0;
         return keyTaken_ ? 0 : pass(message, wParam, lParam);
     // The character a key down makes comes before its key up; a character
@@ -409,27 +386,6 @@ LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(window_, message, wParam, lParam);
     case WM_IME_COMPOSITION:
         return composition(wParam, lParam);
-    case WM_LBUTTONDOWN:
-        return pressOnSelection(wParam, lParam) ? 0 : pass(message, wParam, lParam);
-    case WM_MOUSEMOVE:
-        if (drag_) {
-            dragOver(lParam);
-            return 0;
-        }
-        return pass(message, wParam, lParam);
-    case WM_LBUTTONUP:
-        if (drag_) {
-            dragEnd(wParam, lParam);
-            return 0;
-        }
-        return pass(message, wParam, lParam);
-    // Another window took the mouse: the drag ends where it began.
-    case WM_CAPTURECHANGED:
-        if (drag_ && reinterpret_cast<HWND>(lParam) != window_) {
-            drag_.reset();
-            hideDropPoint();
-        }
-        return pass(message, wParam, lParam);
     case WM_SETFONT: {
         const LRESULT result = pass(message, wParam, lParam);
         pitch_ = measurePitch();
@@ -724,33 +680,23 @@ void EditorSession::placeComposition()
     ImmReleaseContext(window_, context);
 }
 
-namespace {
-
-POINT pointOf(LPARAM point) { return {static_cast<short>(LOWORD(point)), static_cast<short>(HIWORD(point))}; }
-
-}  // namespace
-
-// The control's position nearest a point of its client area.
-DWORD EditorSession::controlPositionAt(POINT point)
+// The caret stands where a drag would put the text, until the drop, or
+// until it goes back to the selection, which the engine may not yet know.
+void EditorSession::over(POINT point)
 {
-    RECT client{};
-    GetClientRect(window_, &client);
-    const auto x = std::clamp<LONG>(point.x, 0, std::max<LONG>(client.right - 1, 0));
-    const auto y = std::clamp<LONG>(point.y, 0, std::max<LONG>(client.bottom - 1, 0));
-    return LOWORD(pass(EM_CHARFROMPOS, 0, MAKELPARAM(x, y)));
+    const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(window_, point), 0);
+    SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
 }
 
-// The caret stands where a drag would put the text, until the drop or the
-// selection shows again.
-void EditorSession::showDropPoint(POINT point)
+void EditorSession::left()
 {
-    const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(point), 0);
-    SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+    takeSelection();
+    showSelection();
 }
 
 bool EditorSession::dropped(POINT point, const ClipboardText& text)
 {
-    const TextPosition target = positionOf(controlPositionAt(point));
+    const TextPosition target = positionOf(controlPositionAt(window_, point));
     takeSelection();
     const EditOutcome outcome = text.bytes ? model_.dropBytes(target, *text.bytes) : model_.dropText(target, text.text);
     showEdit(outcome);
@@ -758,50 +704,11 @@ bool EditorSession::dropped(POINT point, const ClipboardText& text)
     return editor::changedText(outcome);
 }
 
-bool EditorSession::pressOnSelection(WPARAM keys, LPARAM point)
+void EditorSession::moved(POINT point, bool copying)
 {
-    DWORD start = 0;
-    DWORD end = 0;
-    pass(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    // Shift with a click extends the selection, as in the control.
-    if (start == end || (keys & MK_SHIFT) != 0) {
-        return false;
-    }
-    const DWORD at = controlPositionAt(pointOf(point));
-    if (at < std::min(start, end) || at > std::max(start, end)) {
-        return false;
-    }
-    drag_ = SelectionDrag{keys, point, false};
-    SetFocus(window_);
-    SetCapture(window_);
-    return true;
-}
-
-void EditorSession::dragOver(LPARAM point)
-{
-    if (!drag_->moving) {
-        const int dx = static_cast<short>(LOWORD(point)) - static_cast<short>(LOWORD(drag_->pressed));
-        const int dy = static_cast<short>(HIWORD(point)) - static_cast<short>(HIWORD(drag_->pressed));
-        drag_->moving = std::abs(dx) > GetSystemMetrics(SM_CXDRAG) || std::abs(dy) > GetSystemMetrics(SM_CYDRAG);
-    }
-    if (drag_->moving) {
-        showDropPoint(pointOf(point));
-    }
-}
-
-void EditorSession::dragEnd(WPARAM keys, LPARAM point)
-{
-    const SelectionDrag drag = *drag_;
-    drag_.reset();
-    ReleaseCapture();
-    if (!drag.moving) {
-        pass(WM_LBUTTONDOWN, drag.keys, drag.pressed);
-        pass(WM_LBUTTONUP, keys, point);
-        return;
-    }
-    const TextPosition target = positionOf(controlPositionAt(pointOf(point)));
+    const TextPosition target = positionOf(controlPositionAt(window_, point));
     takeSelection();
-    showEdit((keys & MK_CONTROL) != 0 ? model_.dropBytes(target, model_.copy().bytes) : model_.moveSelection(target));
+    showEdit(copying ? model_.dropBytes(target, model_.copy().bytes) : model_.moveSelection(target));
 }
 
 bool EditorSession::setBytes(std::string_view bytes)
