@@ -360,19 +360,25 @@ Module["tavloUi"] = (function () {
         // A paste the paste event below did not take: a text box's input
         // events carry plain text only.
         send(EDIT_PASTE_TEXT, event.data !== null ? event.data : "", 0, 0);
-      } else if (type === "insertFromDrop" && w.dragging) {
+      } else if (type === "insertFromDrop" && w.dragging && w.dragDeleted) {
         // The model's selection is what is being dragged; where it goes is
         // where the box put its caret for the drop.
         send(EDIT_MOVE, "", editor.selectionStart, 0, false);
       } else if (type === "insertFromDrop") {
+        // From elsewhere, or the editor's own text copied by a drag with
+        // Ctrl held, which deletes nothing.
+        // The box has put its caret where the text is dropped; the model
+        // keeps the selection the user made, which undo gives back.
         const data = event.dataTransfer;
         const bytes = data !== null && data.types.includes(BYTES_TYPE);
         const text = data !== null ? data.getData(bytes ? BYTES_TYPE : "text/plain") : event.data !== null ? event.data : "";
-        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, text, editor.selectionStart, 0);
+        send(bytes ? EDIT_DROP_BYTES : EDIT_DROP_TEXT, text, editor.selectionStart, 0, false);
       } else if (UNITS[type] !== undefined) {
         send(UNITS[type][0], "", UNITS[type][1], 0);
       } else if (type === "deleteByDrag") {
-        // A drag within the editor is one move, which the drop makes.
+        // A drag within the editor is one move, which the drop that comes
+        // next makes; a copying drag deletes nothing.
+        w.dragDeleted = w.dragging;
       } else if (type === "deleteByCut" || type === "deleteContent") {
         send(EDIT_DELETE_SELECTION, "", 0, 0);
       } else if (type === "historyUndo") {
@@ -458,6 +464,7 @@ Module["tavloUi"] = (function () {
     });
     editor.addEventListener("dragstart", function (event) {
       w.dragging = true;
+      w.dragDeleted = false;
       if (w.clip !== null && w.clip.s === editor.selectionStart && w.clip.e === editor.selectionEnd) {
         event.dataTransfer.setData("text/plain", w.clip.text);
         event.dataTransfer.setData(BYTES_TYPE, w.clip.bytes);

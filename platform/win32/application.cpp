@@ -2,7 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <objbase.h>
+#include <ole2.h>
 
 #include "startup.h"
 #include "template_dialog.h"
@@ -36,8 +36,10 @@ Application::Application(int&, char**, std::string_view className, std::string_v
     : state_(std::make_unique<State>())
 {
     // The accessibility annotations of the controls are COM objects, made on
-    // this, the windows' thread, in its single-threaded apartment.
-    state_->comEntered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    // this, the windows' thread, in its single-threaded apartment, which OLE
+    // makes; the editor takes text dragged in from other programs through
+    // OLE's drag and drop.
+    state_->comEntered = SUCCEEDED(OleInitialize(nullptr));
     // The application's manifest asks for version 6 of the common controls,
     // whose classes are registered here before the first window needs them.
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
@@ -48,7 +50,7 @@ Application::Application(int&, char**, std::string_view className, std::string_v
 Application::~Application()
 {
     if (state_->comEntered) {
-        CoUninitialize();
+        OleUninitialize();
     }
 }
 

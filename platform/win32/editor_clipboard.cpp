@@ -15,8 +15,6 @@ namespace {
 // zeros, so the byte format starts with the number of bytes that follow.
 using ByteCount = std::uint32_t;
 
-UINT byteFormat() { return RegisterClipboardFormatW(kByteClipboardFormat); }
-
 // Opens the clipboard for the length of one paste or copy.
 class OpenClipboardScope {
 public:
@@ -75,9 +73,21 @@ std::optional<std::string> clipboardBytes()
 {
     const UINT format = byteFormat();
     HANDLE block = format != 0 ? GetClipboardData(format) : nullptr;
-    if (block == nullptr) {
-        return std::nullopt;
-    }
+    return block != nullptr ? bytesOfBlock(block) : std::nullopt;
+}
+
+std::optional<std::u16string> clipboardText()
+{
+    HANDLE block = GetClipboardData(CF_UNICODETEXT);
+    return block != nullptr ? textOfBlock(block) : std::nullopt;
+}
+
+}  // namespace
+
+UINT byteFormat() { return RegisterClipboardFormatW(kByteClipboardFormat); }
+
+std::optional<std::string> bytesOfBlock(HANDLE block)
+{
     const SIZE_T size = GlobalSize(block);
     const auto* data = static_cast<const unsigned char*>(GlobalLock(block));
     if (data == nullptr) {
@@ -95,12 +105,8 @@ std::optional<std::string> clipboardBytes()
     return bytes;
 }
 
-std::optional<std::u16string> clipboardText()
+std::optional<std::u16string> textOfBlock(HANDLE block)
 {
-    HANDLE block = GetClipboardData(CF_UNICODETEXT);
-    if (block == nullptr) {
-        return std::nullopt;
-    }
     const SIZE_T units = GlobalSize(block) / sizeof(char16_t);
     const auto* data = static_cast<const char16_t*>(GlobalLock(block));
     if (data == nullptr) {
@@ -115,8 +121,6 @@ std::optional<std::u16string> clipboardText()
     GlobalUnlock(block);
     return text;
 }
-
-}  // namespace
 
 bool SystemClipboard::put(const editor::EditorClip& clip)
 {

@@ -35,4 +35,11 @@ private:
     HWND owner_;
 };
 
+// The editor's own format, registered, and the two kinds of block as the
+// clipboard or a drag holds them: the exact bytes of the editor's format,
+// and plain text (CF_UNICODETEXT); nothing when a block cannot be read.
+UINT byteFormat();
+std::optional<std::string> bytesOfBlock(HANDLE block);
+std::optional<std::u16string> textOfBlock(HANDLE block);
+
 }  // namespace tavlo::platform::win32

@@ -7,7 +7,10 @@
 // control's own; the engine's change then goes into the control as one
 // replacement of the lines it touched, and the control shows the engine's
 // selection. The control keeps what it does well: moving the caret,
-// selecting, scrolling and drawing.
+// selecting, scrolling and drawing. The control drags no text, so the editor
+// does (editor_drop.h): a drag of the selection moves it (with Ctrl, copies
+// it) where it is let go, one engine call, as a drop from another program is
+// one.
 //
 // The control holds each line as the engine shows it and each break as
 // itself: CR LF as "\r\n", a bare LF as "\n", both of which it breaks lines
@@ -29,6 +32,7 @@
 
 #include "edit_commands.h"
 #include "editor_clipboard.h"
+#include "editor_drop.h"
 #include "editor_model.h"
 #include "key_map.h"
 #include "wide_text.h"
@@ -137,7 +141,7 @@ constexpr MenuItem kMenu[] = {
 };
 
 // The control's state beyond its own, alive as long as the control is.
-class EditorSession {
+class EditorSession final : public DropHandler {
 public:
     EditorSession(HWND window, int byteLimit, const std::function<void()>& listener)
         : window_(window), model_(static_cast<std::size_t>(byteLimit)), clipboard_(window), listener_(listener)
@@ -148,6 +152,8 @@ public:
         previous_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditorSession::procedure)));
         pitch_ = measurePitch();
+        // Text dragged in from other programs, where the thread has OLE.
+        acceptDrops(window_, *this);
     }
 
     static EditorSession* of(HWND window)
@@ -223,6 +229,12 @@ private:
     std::u16string compositionResult();
     void placeComposition();
 
+    // Drags within the editor and drops from other programs (editor_drop.h).
+    void over(POINT point) override;
+    void left() override;
+    bool dropped(POINT point, const editor::ClipboardContent& text) override;
+    void moved(POINT point, bool copying) override;
+
     void checkView(bool always);
     HFONT font() const;
     int measurePitch() const;
@@ -245,6 +257,7 @@ private:
     // message loop made of it types nothing.
     bool keyTaken_ = false;
     bool viewAlways_ = false;
+    SelectionDrag selectionDrag_;
     EditorView lastView_{-1, -1};
 };
 
@@ -257,6 +270,7 @@ LRESULT CALLBACK EditorSession::procedure(HWND window, UINT message, WPARAM wPar
         return DefWindowProcW(window, message, wParam, lParam);
     }
     if (message == WM_NCDESTROY) {
+        revokeDrops(window);
         const WNDPROC previous = session->previous_;
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -278,6 +292,9 @@ LRESULT CALLBACK EditorSession::procedure(HWND window, UINT message, WPARAM wPar
 
 LRESULT EditorSession::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (selectionDrag_.handle(window_, message, wParam, lParam, *this)) {
+        return 0;
+    }
     switch (message) {
     // A key the editor has no use for goes to the main window, which may
     // take it (the zoom keys, F1); a key taken either way types nothing.
@@ -551,6 +568,43 @@ void EditorSession::placeComposition()
         ImmSetCompositionFontW(context, &logFont);
     }
     ImmReleaseContext(window_, context);
+}
+
+// The caret stands where a drag would put the text, until the drop, or
+// until it goes back to the selection, which the engine may not yet know.
+void EditorSession::over(POINT point)
+{
+    const LRESULT place = pass(EM_POSFROMCHAR, controlPositionAt(window_, point), 0);
+    SetCaretPos(static_cast<short>(LOWORD(place)), static_cast<short>(HIWORD(place)));
+}
+
+void EditorSession::left()
+{
+    takeSelection();
+    showSelection();
+}
+
+bool EditorSession::dropped(POINT point, const editor::ClipboardContent& text)
+{
+    // A drop comes from the system's drag, outside every message the editor
+    // handles: it counts as inside one, so that the control's notices while
+    // the drop is shown do not take its half-shown selection for the user's.
+    ++depth_;
+    const TextPosition target = positionOf(controlPositionAt(window_, point));
+    takeSelection();
+    const EditOutcome outcome = text.bytes ? model_.dropBytes(target, *text.bytes) : model_.dropText(target, text.text);
+    showEdit(outcome);
+    SetFocus(window_);
+    checkView(false);
+    --depth_;
+    return editor::changedText(outcome);
+}
+
+void EditorSession::moved(POINT point, bool copying)
+{
+    const TextPosition target = positionOf(controlPositionAt(window_, point));
+    takeSelection();
+    showEdit(copying ? model_.dropBytes(target, model_.copy().bytes) : model_.moveSelection(target));
 }
 
 void EditorSession::checkView(bool always)

@@ -295,10 +295,11 @@ function makePage(browser, sessionId) {
       await page.send("Input.dispatchKeyEvent", {...base, type: "rawKeyDown", commands: [command]});
       await page.send("Input.dispatchKeyEvent", {...base, type: "keyUp"});
     },
-    // A drag with the left button from one point to another; the browser's
-    // drag is caught on its way and dropped where the mouse is let go (a
-    // headless browser has no drag of its own).
-    async drag(from, to) {
+    // A drag with the left button from one point to another, with the
+    // DevTools modifier bits held; the browser's drag is caught on its way
+    // and dropped where the mouse is let go (a headless browser has no drag
+    // of its own).
+    async drag(from, to, modifiers = 0) {
       await page.send("Input.setInterceptDrags", {enabled: true});
       let data = null;
       browser.on(function (message) {
@@ -307,16 +308,18 @@ function makePage(browser, sessionId) {
         }
       });
       const mouse = (type, at) => page.send("Input.dispatchMouseEvent", {type: type, x: at[0], y: at[1], button: "left",
-                                                                          clickCount: 1});
+                                                                          clickCount: 1, modifiers: modifiers});
       await mouse("mousePressed", from);
       await mouse("mouseMoved", [from[0] + 20, from[1] + 10]);
       await mouse("mouseMoved", to);
-      for (const until = Date.now() + 5000; data === null && Date.now() < until;) {
+      // The browser reports the drag it starts; the bound only keeps a drag
+      // that never starts from hanging the test, on a machine however busy.
+      for (const until = Date.now() + 30000; data === null && Date.now() < until;) {
         await new Promise((r) => setTimeout(r, 10));
       }
       if (data !== null) {
         for (const type of ["dragEnter", "dragOver", "drop"]) {
-          await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: data});
+          await page.send("Input.dispatchDragEvent", {type: type, x: to[0], y: to[1], data: data, modifiers: modifiers});
         }
       }
       await mouse("mouseReleased", to);

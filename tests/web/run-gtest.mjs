@@ -9,11 +9,12 @@ const browser = await launch();
 let code = 1;
 try {
   const page = await browser.newPage();
-  // The contract tests' drivers ask for keys, typed text and clicks through
-  // this binding; they come as the browser's own input events, keys and text
-  // to whatever has the focus, and the page hears when they have been
-  // delivered. The editor's user puts another program's text on the
-  // clipboard, which the page may then write.
+  // The contract tests' drivers ask for keys, typed text, clicks, input
+  // method compositions, drags and drops through this binding; they come as
+  // the browser's own input events, keys, text and compositions to whatever
+  // has the focus, and the page hears when they have been delivered. The
+  // editor's user puts another program's text on the clipboard, which the
+  // page may then write.
   await page.send("Runtime.addBinding", {name: "tavloTestInput"});
   await page.send("Browser.grantPermissions", {permissions: ["clipboardReadWrite", "clipboardSanitizedWrite"],
                                                origin: origin});
@@ -26,6 +27,22 @@ try {
       const r = JSON.parse(message.params.payload);
       if (r.click !== undefined) {
         await page.click(r.click[0], r.click[1]);
+      } else if (r.ime === "compose") {
+        // The caret at the end of the text being composed.
+        await page.send("Input.imeSetComposition", {text: r.text, selectionStart: r.text.length,
+                                                    selectionEnd: r.text.length});
+      } else if (r.ime === "commit") {
+        await page.send("Input.insertText", {text: r.text});
+      } else if (r.ime === "cancel") {
+        await page.send("Input.imeSetComposition", {text: "", selectionStart: 0, selectionEnd: 0});
+      } else if (r.drag !== undefined) {
+        await page.drag(r.drag[0], r.drag[1], r.modifiers);
+      } else if (r.drop !== undefined) {
+        // Another program's text, dragged over the page and let go.
+        const data = {items: [{mimeType: "text/plain", data: r.text}], dragOperationsMask: 1 | 16};
+        for (const type of ["dragEnter", "dragOver", "drop"]) {
+          await page.send("Input.dispatchDragEvent", {type: type, x: r.drop[0], y: r.drop[1], data: data});
+        }
       } else if (r.insert !== "") {
         for (const ch of r.insert) {
           await page.send("Input.insertText", {text: ch});

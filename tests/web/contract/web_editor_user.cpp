@@ -1,10 +1,11 @@
 // The user of the web backend's program editor, inside the page: a click
-// into the text box, keys and typing as the browser's own input events,
-// which the test runner (tests/web/run-gtest.mjs) sends on the page's
-// request as it does for the dialog driver, and a selection made as the
-// box's own, which the page then tells the program of. After each of them
-// the driver lets the pump handle what the page queued, so that the model
-// has done the edit and the box shows it when the test looks.
+// into the text box, keys, typing, input method compositions, drags and
+// drops as the browser's own input events, which the test runner
+// (tests/web/run-gtest.mjs) sends on the page's request as it does for the
+// dialog driver, and a selection made as the box's own, which the page then
+// tells the program of. After each of them the driver lets the pump handle
+// what the page queued, so that the model has done the edit and the box
+// shows it when the test looks.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -24,9 +25,13 @@ constexpr int kPatienceMs = 10000;
 
 }  // namespace
 
-// A click at the box's top left corner, through the browser's mouse.
+// A click at the box's top left corner, through the browser's mouse, once
+// the page is scrolled to show the box (each test's window comes below the
+// last one's).
 EM_ASYNC_JS(void, tavlo_test_click_editor, (int win), {
-    const r = Module.tavloUi.windows.get(win).editor.getBoundingClientRect();
+    const e = Module.tavloUi.windows.get(win).editor;
+    e.scrollIntoView({block : "nearest", inline : "nearest"});
+    const r = e.getBoundingClientRect();
     const request = {key : "", code : "", keyCode : 0, modifiers : 0, text : "", insert : "",
                      click : [ r.left + 4, r.top + 4 ]};
     await new Promise(function(resolve) {
@@ -47,6 +52,56 @@ EM_ASYNC_JS(void, tavlo_test_editor_input,
                     window.tavloTestInput(JSON.stringify(request));
                 });
             });
+// A composition's step, a drag from one offset of the box to another, or a
+// drop of text at an offset, as the runner sends them. A place in the box is
+// the middle of its line's height, where the caret stands before the
+// offset's character (or, for the press that starts a drag, half a
+// character further, on the character itself).
+EM_ASYNC_JS(void, tavlo_test_editor_gesture,
+            (int win, const char* ime, const char16_t* text, int units, int from, int to, int drop, int control), {
+                const e = Module.tavloUi.windows.get(win).editor;
+                const style = getComputedStyle(e);
+                const measure = document.createElement("canvas").getContext("2d");
+                measure.font = style.font;
+                const lineHeight = parseFloat(style.lineHeight);
+                const box = e.getBoundingClientRect();
+                const pointOf = function(offset, into) {
+                    const before = e.value.substring(0, offset);
+                    const lineStart = before.lastIndexOf("\n") + 1;
+                    const line = before.split("\n").length - 1;
+                    let x = measure.measureText(before.substring(lineStart)).width;
+                    if (into) {
+                        x = (x + measure.measureText(e.value.substring(lineStart, offset + 1)).width) / 2;
+                    }
+                    return [box.left + e.clientLeft + parseFloat(style.paddingLeft) + x - e.scrollLeft,
+                            box.top + e.clientTop + parseFloat(style.paddingTop) + lineHeight * (line + 0.5) - e.scrollTop];
+                };
+                const request = {key : "", code : "", keyCode : 0, modifiers : 0, insert : "",
+                                 text : UTF16ToString(text, units * 2)};
+                const kind = UTF8ToString(ime);
+                if (kind !== "") {
+                    request.ime = kind;
+                } else if (drop !== 0) {
+                    request.drop = pointOf(to, false);
+                } else {
+                    request.drag = [ pointOf(from, true), pointOf(to, false) ];
+                    request.modifiers = control !== 0 ? 2 : 0;
+                }
+                await new Promise(function(resolve) {
+                    window.tavloTestInputDone = resolve;
+                    window.tavloTestInput(JSON.stringify(request));
+                });
+            });
+// The text being composed: where the composition started, up to the caret
+// that stands at its end.
+EM_JS(char16_t*, tavlo_test_editor_preedit, (int win, int* units), {
+    const w = Module.tavloUi.windows.get(win);
+    const text = w.composing ? w.editor.value.substring(w.composeFrom[0], w.editor.selectionEnd) : "";
+    const at = _malloc(text.length * 2 + 2);
+    stringToUTF16(text, at, text.length * 2 + 2);
+    HEAP32[units >> 2] = text.length;
+    return at;
+});
 // Gives the box the selection, as a user's drag or Shift with the arrows
 // leaves it, and waits until the page has heard of it (the page's own record
 // of the box's selection is then the box's).
@@ -179,6 +234,26 @@ public:
         tavlo_test_put_clipboard(put.c_str(), static_cast<int>(put.size()));
     }
 
+    void compose(std::u16string_view preedit) override { gesture("compose", preedit, 0, 0, false); }
+    void commit(std::u16string_view text) override { gesture("commit", text, 0, 0, false); }
+    void cancelComposition() override { gesture("cancel", u"", 0, 0, false); }
+
+    std::u16string preedit() const override
+    {
+        int units = 0;
+        const std::unique_ptr<char16_t, decltype(&std::free)> text(tavlo_test_editor_preedit(window_, &units),
+                                                                  &std::free);
+        return {text.get(), static_cast<std::size_t>(units)};
+    }
+
+    bool composesInItsText() const override { return true; }
+
+    void dragSelection(std::size_t to, bool copying) override
+    {
+        gesture("", u"", selection().first, to, false, copying);
+    }
+    void dropForeignText(std::u16string_view text, std::size_t at) override { gesture("", text, 0, at, true); }
+
     std::u16string shownText() const override
     {
         int units = 0;
@@ -194,6 +269,15 @@ public:
     }
 
 private:
+    void gesture(const char* ime, std::u16string_view text, std::size_t from, std::size_t to, bool drop,
+                 bool control = false)
+    {
+        const std::u16string sent(text);
+        tavlo_test_editor_gesture(window_, ime, sent.c_str(), static_cast<int>(sent.size()), static_cast<int>(from),
+                                  static_cast<int>(to), drop ? 1 : 0, control ? 1 : 0);
+        platform::web::handleQueued();
+    }
+
     int window_ = 0;
 };
 

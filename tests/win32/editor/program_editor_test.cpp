@@ -22,10 +22,13 @@
 #include "dialog_boxes.h"
 #include "program_text.h"
 #include "utf16.h"
+#include "test_input_method.h"
 #include "win32/editor_clipboard.h"
 
 namespace tavlo::platform::win32 {
 namespace {
+
+using win32test::TestInputMethod;
 
 constexpr int kEditorId = 1000;
 constexpr int kEditorWidth = 300;
@@ -787,60 +790,6 @@ TEST_F(EditorTest, InputMethodTextGoesInWholeOrNotAtAll)
     EXPECT_EQ(editor->bytes(), full);
 }
 
-// The tests' own input method (test_ime.cpp), the keyboard layout of this
-// thread while it lives: Wine's null graphics driver has none, and without
-// one no window has an input context. It leaves no layout behind in the
-// prefix.
-class TestInputMethod {
-public:
-    TestInputMethod()
-    {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        std::wstring dll(path);
-        dll = dll.substr(0, dll.rfind(L'\\') + 1) + L"tavlo_test_ime.dll";
-        layout_ = ImmInstallIMEW(dll.c_str(), L"Tavlo test input method");
-        if (layout_ != nullptr) {
-            previous_ = ActivateKeyboardLayout(layout_, 0);
-        }
-    }
-    ~TestInputMethod()
-    {
-        if (layout_ == nullptr) {
-            return;
-        }
-        ActivateKeyboardLayout(previous_, 0);
-        UnloadKeyboardLayout(layout_);
-        wchar_t key[64];
-        swprintf(key, 64, L"System\\CurrentControlSet\\Control\\Keyboard Layouts\\%08lX",
-                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(layout_)));
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, key);
-    }
-    TestInputMethod(const TestInputMethod&) = delete;
-    TestInputMethod& operator=(const TestInputMethod&) = delete;
-
-    bool active() const { return layout_ != nullptr && GetKeyboardLayout(0) == layout_; }
-
-    // What the learner chose: the input method commits it to the window's
-    // context at once.
-    static bool commit(HWND window, std::u16string_view text)
-    {
-        HIMC context = ImmGetContext(window);
-        if (context == nullptr) {
-            return false;
-        }
-        std::u16string copy(text);
-        const BOOL set = ImmSetCompositionStringW(context, SCS_SETSTR, copy.data(),
-                                                  static_cast<DWORD>(copy.size() * sizeof(char16_t)), nullptr, 0);
-        ImmReleaseContext(window, context);
-        return set != FALSE;
-    }
-
-private:
-    HKL layout_ = nullptr;
-    HKL previous_ = nullptr;
-};
-
 // A commit from an input method replaces the selection whole, or is refused
 // whole and changes nothing. The pre-edit text never enters the program, and
 // the selection stays until a commit replaces it.
@@ -1013,6 +962,41 @@ TEST_F(EditorTest, ReportsTheViewAfterEveryScrollEditResizeAndNewText)
     EXPECT_EQ(viewCalls, 0);
 }
 
+
+// The editor drags the selection itself, the control having no drag: a
+// press on the selection that is let go without a move is still the
+// control's click, a drag let go with Ctrl held copies instead of moving,
+// and Escape ends it. (The contract drives the moves.)
+TEST_F(EditorTest, APressOnTheSelectionIsAClickUnlessItMoves)
+{
+    const auto pointOf = [this](DWORD position) {
+        const LRESULT place = SendMessageW(control(), EM_POSFROMCHAR, position, 0);
+        return MAKELPARAM(LOWORD(place), HIWORD(place) + 4);
+    };
+    editor->setBytes("abc def");
+    select(0, 7);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(2));
+    post(WM_LBUTTONUP, 0, pointOf(2));
+    EXPECT_EQ(selection(), (Selection{2, 2}));
+
+    select(0, 3);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(1));
+    const LPARAM target = pointOf(5);
+    post(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, target);
+    post(WM_LBUTTONUP, MK_CONTROL, target);
+    EXPECT_EQ(editor->bytes(), "abc dabcef");
+    EXPECT_EQ(selection(), (Selection{8, 8}));
+
+    // Escape ends a drag where it began; the release that follows is
+    // nobody's.
+    select(0, 3);
+    post(WM_LBUTTONDOWN, MK_LBUTTON, pointOf(1));
+    post(WM_MOUSEMOVE, MK_LBUTTON, target);
+    post(WM_KEYDOWN, VK_ESCAPE);
+    post(WM_LBUTTONUP, 0, target);
+    EXPECT_EQ(editor->bytes(), "abc dabcef");
+    EXPECT_EQ(selection(), (Selection{0, 3}));
+}
 
 }  // namespace
 }  // namespace tavlo::platform::win32
