@@ -1,5 +1,7 @@
 #include "key_map.h"
 
+#include <algorithm>
+
 namespace tavlo::editor {
 
 KeyEdit keyEdit(Key key, Modifiers modifiers)
@@ -33,6 +35,8 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
         return shift ? KeyEdit::FocusPrevious : KeyEdit::TypeTab;
     case Key::Other:
         return KeyEdit::None;
+    case Key::Caret:
+        return KeyEdit::Caret;
     case Key::A:
     case Key::C:
     case Key::V:
@@ -62,6 +66,15 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
     }
 }
 
+bool typesText(std::u16string_view text, Modifiers modifiers)
+{
+    if (text.empty() || (modifiers.control && !modifiers.alt)) {
+        return false;
+    }
+    // C0 controls, DEL and C1 controls.
+    return std::none_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+}
+
 EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
 {
     switch (edit) {
@@ -85,6 +98,7 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
         model.selectAll();
         return EditOutcome::Unchanged;
     case KeyEdit::None:
+    case KeyEdit::Caret:
     case KeyEdit::Cut:
     case KeyEdit::Copy:
     case KeyEdit::Paste:

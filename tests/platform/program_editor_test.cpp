@@ -350,7 +350,7 @@ TEST_F(ProgramEditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
         moveTo(editor, c.line, c.column);
         QTest::keyClick(&editor, c.key);
         if (*c.typed != '\0') {
-            editor.insertTypedText(QString::fromUtf8(c.typed));
+            QTest::keyClicks(&editor, QString::fromUtf8(c.typed));
         }
         settle();
         EXPECT_EQ(editor.programBytes(), c.bytesAfter);
