@@ -132,8 +132,8 @@ struct EditorClip {
 // What a paste or a drop brings: the model's own copy (exact bytes) when it
 // comes from a program editor, and the plain text everyone else gives.
 struct Carried {
-    std::optional<std::string_view> bytes;
-    std::u16string_view text;
+    std::optional<std::string> bytes;
+    std::u16string text;
 };
 
 // The least replacement that brings a view up to date: the view's UTF-16

@@ -46,24 +46,18 @@ QMimeData* mimeDataOf(const editor::EditorClip& clip)
     return mime;
 }
 
-// What a clipboard or a drag carries, held while the engine takes it.
-struct MimeContent {
-    explicit MimeContent(const QMimeData& mime)
-        : own(mime.hasFormat(QLatin1String(ProgramEditor::kByteMimeType))),
-          bytes(own ? mime.data(QLatin1String(ProgramEditor::kByteMimeType)) : QByteArray()), text(mime.text())
-    {
+// What a clipboard or a drag carries, as the engine takes it.
+editor::Carried carriedOf(const QMimeData& mime)
+{
+    const QLatin1String format(ProgramEditor::kByteMimeType);
+    const QString text = mime.text();
+    editor::Carried carried{.bytes = std::nullopt, .text = std::u16string(viewOf(text))};
+    if (mime.hasFormat(format)) {
+        const QByteArray bytes = mime.data(format);
+        carried.bytes.emplace(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
-    editor::Carried carried() const
-    {
-        return {.bytes = own ? std::optional(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
-                             : std::nullopt,
-                .text = viewOf(text)};
-    }
-
-    bool own;
-    QByteArray bytes;
-    QString text;
-};
+    return carried;
+}
 
 // The key as the engine's key map names it; Shift+Tab arrives as a key of
 // its own.
@@ -310,7 +304,7 @@ void ProgramEditor::insertFromMimeData(const QMimeData* source)
 {
     if (!isReadOnly()) {
         takeSelection();
-        showEdit(model_.paste(MimeContent(*source).carried()));
+        showEdit(model_.paste(carriedOf(*source)));
     }
 }
 
@@ -376,7 +370,7 @@ void ProgramEditor::dropEvent(QDropEvent* event)
     const editor::TextPosition at =
         model_.positionAt(offsetOf(cursorForPosition(event->position().toPoint()).position()));
     const EditOutcome outcome =
-        model_.drop(at, MimeContent(*event->mimeData()).carried(), event->dropAction() == Qt::MoveAction);
+        model_.drop(at, carriedOf(*event->mimeData()), event->dropAction() == Qt::MoveAction);
     // Whoever drags text away from another program deletes it there once
     // the drop is accepted.
     if (editor::refused(outcome)) {
