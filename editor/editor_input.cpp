@@ -63,7 +63,8 @@ EditOutcome EditorModel::compose(std::u16string_view text, std::ptrdiff_t replac
             const auto length = static_cast<std::ptrdiff_t>(shownLength());
             const std::ptrdiff_t start = std::clamp(caret + replaceStart, std::ptrdiff_t{0}, length);
             const std::ptrdiff_t end = std::min(start + static_cast<std::ptrdiff_t>(replaceLength), length);
-            over = TextSelection{positionAt(static_cast<std::size_t>(start)), positionAt(static_cast<std::size_t>(end))};
+            over = TextSelection{positionAt(static_cast<std::size_t>(start)),
+                                 positionAt(static_cast<std::size_t>(end))};
         }
         outcome = commitComposition(text, over);
     }

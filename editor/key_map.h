@@ -84,8 +84,8 @@ bool typesText(std::u16string_view text, Modifiers modifiers);
 // the system's clipboard, and the focus is the toolkit's.
 constexpr bool editsModel(KeyEdit edit)
 {
-    return edit != KeyEdit::None && edit != KeyEdit::Caret && edit != KeyEdit::Cut && edit != KeyEdit::Copy && edit != KeyEdit::Paste &&
-           edit != KeyEdit::FocusPrevious;
+    return edit != KeyEdit::None && edit != KeyEdit::Caret && edit != KeyEdit::Cut && edit != KeyEdit::Copy &&
+           edit != KeyEdit::Paste && edit != KeyEdit::FocusPrevious;
 }
 
 // Carries out one of the edits for which editsModel holds; any other edit

@@ -31,7 +31,10 @@ constexpr int kTabStopColumns = 8;
 
 std::u16string_view viewOf(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
 
-QString toQString(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString toQString(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 std::size_t offsetOf(int position) { return position < 0 ? 0 : static_cast<std::size_t>(position); }
 
