@@ -499,3 +499,12 @@ std::string ImeSession::log() const
 }
 
 }  // namespace tavlo::test
+
+// libdbus, which Qt talks to the session's buses through (ibus, and the
+// desktop's services that Qt on X looks for), keeps an allocation of its own
+// until the process ends: no leak of the code under test. Every executable
+// that runs a session links this file.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}

@@ -289,10 +289,3 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
-
-// libdbus, which Qt's ibus support talks through, keeps an allocation of its
-// own until the process ends: no leak of the code under test.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
