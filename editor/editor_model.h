@@ -268,10 +268,10 @@ public:
 
     // ---- Dragging the selection out of the view. A drag starts with what
     // it carries; the model remembers the range it came from until the drag
-    // ends. When the drag ends as a move and neither a drop into this
-    // editor nor any other edit came in between, whoever took the drop (another
-    // program, another control) has its copy, and the dragged text goes, as
-    // one undo step. Any other end changes nothing.
+    // ends. When the drag ends as a move, and neither a drop into this
+    // editor nor any other edit came in between, whoever took the drop
+    // (another program, another control) has its copy, and the dragged text
+    // goes, as one undo step. Any other end changes nothing.
     EditorClip startDrag();
     bool dragging() const { return drag_.has_value(); }
     EditOutcome endDrag(bool asMove);
@@ -285,11 +285,12 @@ public:
     // selection stands while the view shows only a caret at its caret end
     // and no edit came between.
     void selectForComposition(std::size_t anchor, std::size_t caret);
-    // An input method's event: `text`, when there is any or when the input
-    // method names a range (`replaceLength` code units from `replaceStart`
-    // relative to the caret, clamped to the text), is committed over that
-    // range or else over the selection; then, while `composing` (pre-edit
-    // text stays shown), a selection left is held, else let go.
+    // An input method's event. When it commits `text` or names a range to
+    // replace (`replaceLength` code units from `replaceStart`, relative to
+    // the caret and clamped to the text), the commit goes over that range,
+    // or else over the selection; then, while `composing` (pre-edit text
+    // stays shown), the selection left is held for the next commit, and
+    // otherwise the hold ends.
     EditOutcome compose(std::u16string_view text, std::ptrdiff_t replaceStart, std::size_t replaceLength,
                         bool composing);
     // The selection a composition holds, which a view shows as selected.
