@@ -68,7 +68,9 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
 
 bool typesText(std::u16string_view text, Modifiers modifiers)
 {
-    if (text.empty() || (modifiers.control && !modifiers.alt)) {
+    // Ctrl and Alt held together are AltGr on Windows, which types; either
+    // alone keeps the key for the window and its menu.
+    if (text.empty() || modifiers.control != modifiers.alt) {
         return false;
     }
     // C0 controls, DEL and C1 controls.

@@ -75,7 +75,8 @@ enum class KeyEdit : std::uint8_t {
 KeyEdit keyEdit(Key key, Modifiers modifiers);
 
 // Whether the text a key press brings, for a key the map gives no edit,
-// types: not with Ctrl (Ctrl with Alt is AltGr on Windows, which types),
+// types: not with Ctrl or Alt alone, which leave the key to the window and
+// its menu as on Windows (the two together are AltGr there, which types),
 // and never a control character, which a key such as Escape or Ctrl with a
 // letter brings.
 bool typesText(std::u16string_view text, Modifiers modifiers);

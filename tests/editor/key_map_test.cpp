@@ -82,6 +82,7 @@ TEST(KeyMap, OnlyTextThatTypesIsTyped)
         {"kana with Shift", u"\u3042", {.shift = true}, true},
         {"Ctrl with a letter", u"x", {.control = true}, false},
         {"Ctrl+Shift with a letter", u"X", {.shift = true, .control = true}, false},
+        {"Alt with a letter, which is the menu's", u"x", {.alt = true}, false},
         {"AltGr, as Windows reports it", u"@", {.control = true, .alt = true}, true},
         {"a key without text", u"", {}, false},
         {"Escape", u"\x1b", {}, false},
