@@ -94,6 +94,13 @@ constexpr bool changedText(EditOutcome outcome)
     return outcome == EditOutcome::Changed || outcome == EditOutcome::ChangedLeavingOut;
 }
 
+// Refused whole: a drop that ends so is refused, so that whoever it was
+// dragged from keeps it.
+constexpr bool refused(EditOutcome outcome)
+{
+    return outcome == EditOutcome::RefusedTooLong || outcome == EditOutcome::RefusedUnheld;
+}
+
 // Where a backend that beeps on a refused key or paste beeps.
 constexpr bool wantsBeep(EditOutcome outcome)
 {
@@ -120,6 +127,21 @@ enum class DeleteUnit : std::uint8_t {
 // private-use characters they are).
 struct EditorClip {
     std::string bytes;
+    std::u16string text;
+};
+
+// What a paste or a drop brings: the model's own copy (exact bytes) when it
+// comes from a program editor, and the plain text everyone else gives.
+struct Carried {
+    std::optional<std::string> bytes;
+    std::u16string text;
+};
+
+// The least replacement that brings a view up to date: the view's UTF-16
+// range [from, from + removedLength) becomes `text`.
+struct ShownEdit {
+    std::size_t from = 0;
+    std::size_t removedLength = 0;
     std::u16string text;
 };
 
@@ -249,6 +271,50 @@ public:
     // changes nothing.
     EditOutcome moveSelection(TextPosition to);
 
+    // What a paste brings: the model's own copy when it carries one
+    // (pasteBytes), else its plain text (pasteText).
+    EditOutcome paste(const Carried& carried);
+    // A drop at `at`. A move (`asMove`) of the drag this model started
+    // moves the dragged text (moveSelection); anything else goes in as
+    // dropBytes or dropText.
+    EditOutcome drop(TextPosition at, const Carried& carried, bool asMove);
+
+    // ---- Dragging the selection out of the view. A drag starts with what
+    // it carries; the model remembers the range it came from until the drag
+    // ends. When the drag ends as a move, and neither a drop into this
+    // editor nor any other edit came in between, whoever took the drop
+    // (another program, another control) has its copy, and the dragged text
+    // goes, as one undo step. Any other end changes nothing.
+    EditorClip startDrag();
+    bool dragging() const { return drag_.has_value(); }
+    EditOutcome endDrag(bool asMove);
+
+    // ---- Composing. Toolkits show an input method's pre-edit text at a
+    // lone caret, so a view shows the caret alone at the selection's caret
+    // end while composing, and the model holds the selection the
+    // composition started over as the commit's target.
+    //
+    // The view's selection as an input method's event finds it: the held
+    // selection stands while the view shows only a caret at its caret end
+    // and no edit came between.
+    void selectForComposition(std::size_t anchor, std::size_t caret);
+    // An input method's event. When it commits `text` or names a range to
+    // replace (`replaceLength` code units from `replaceStart`, relative to
+    // the caret and clamped to the text), the commit goes over that range,
+    // or else over the selection; then, while `composing` (pre-edit text
+    // stays shown), the selection left is held for the next commit, and
+    // otherwise the hold ends.
+    EditOutcome compose(std::u16string_view text, std::ptrdiff_t replaceStart, std::size_t replaceLength,
+                        bool composing);
+    // The selection a composition holds, which a view shows as selected.
+    std::optional<TextSelection> heldSelection() const;
+
+    // The least replacement that turns `before`, the text a view shows in
+    // the range `change` replaced, into the model's lines there now: the
+    // part between what both begin and end with, so that a toolkit lays out
+    // and repaints as little as after an edit of its own.
+    ShownEdit shownEdit(const ShownChange& change, std::u16string_view before) const;
+
     // Backspace and Delete: the selection if there is one, else the unit
     // before or after the caret.
     EditOutcome deleteBackward(DeleteUnit unit = DeleteUnit::Character);
@@ -303,6 +369,21 @@ private:
     TextPosition positionAtByte(std::size_t byte) const;
     EditOutcome swapStep(std::vector<Step>& from, std::vector<Step>& to, bool undoing);
 
+    // A drag this model started: the range it carries and the revision it
+    // started at.
+    struct Drag {
+        TextSelection range;
+        std::uint64_t revision = 0;
+        // A drop into this editor took it, which is the drop's whole effect.
+        bool droppedHere = false;
+    };
+    // A selection held for a composition, while the text stays at
+    // `revision`.
+    struct Held {
+        TextSelection selection;
+        std::uint64_t revision = 0;
+    };
+
     std::size_t byteLimit_;
     std::vector<EditorLine> lines_;
     // Where each line starts in the shown text.
@@ -312,6 +393,8 @@ private:
     std::uint64_t revision_ = 0;
     std::vector<Step> undo_;
     std::vector<Step> redo_;
+    std::optional<Drag> drag_;
+    std::optional<Held> held_;
 
     // The change not yet taken: the model's lines [changeFirst_,
     // changeFirst_ + changeNewLines_) stand where the view shows

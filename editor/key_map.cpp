@@ -1,5 +1,6 @@
 #include "key_map.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,8 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
         return shift ? KeyEdit::FocusPrevious : KeyEdit::TypeTab;
     case Key::Other:
         return KeyEdit::None;
+    case Key::Caret:
+        return KeyEdit::Caret;
     case Key::A:
     case Key::C:
     case Key::V:
@@ -65,6 +68,15 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
     }
 }
 
+bool typesText(std::u16string_view text, Modifiers modifiers)
+{
+    if (text.empty() || !keyTypes(modifiers)) {
+        return false;
+    }
+    // C0 controls, DEL and C1 controls.
+    return std::none_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+}
+
 EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
 {
     switch (edit) {
@@ -90,6 +102,7 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
     case KeyEdit::DeleteSelection:
         return model.deleteSelection();
     case KeyEdit::None:
+    case KeyEdit::Caret:
     case KeyEdit::Cut:
     case KeyEdit::Copy:
     case KeyEdit::Paste:

@@ -1,8 +1,9 @@
 // What a key does in the program editor, the same on every system: a
 // backend names the key and its modifiers, and carries out the edit it
 // gets back (through the editor model, or the clipboard for cut, copy and
-// paste). Keys that move the caret or scroll are the toolkit's own and map
-// to nothing, as do keys with Alt, which belong to the window's menu.
+// paste). Keys that move the caret or scroll are the toolkit's own; keys
+// with Alt belong to the window's menu. Any other key types its text if it
+// has text that types (typesText), or else goes on to the window.
 //
 // The keys that differed between systems are chosen once:
 // - Return and Enter, with Shift or Ctrl too, break the line with CR LF.
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "editor_model.h"
 
@@ -37,6 +39,9 @@ enum class Key : std::uint8_t {
     X,
     Y,
     Z,
+    // A key that moves the caret or scrolls: an arrow, Home, End, Page Up
+    // or Page Down.
+    Caret,
 };
 
 struct Modifiers {
@@ -46,8 +51,11 @@ struct Modifiers {
 };
 
 enum class KeyEdit : std::uint8_t {
-    // Not the editor's: the toolkit moves the caret, or the window takes it.
+    // Not the editor's: its text types, if it has any that types, or the
+    // window takes it.
     None,
+    // The toolkit's own: it moves the caret, selects or scrolls.
+    Caret,
     LineBreak,
     TypeTab,
     DeleteCharacterBackward,
@@ -69,23 +77,29 @@ enum class KeyEdit : std::uint8_t {
 
 KeyEdit keyEdit(Key key, Modifiers modifiers);
 
+// Whether a key's character types, held with these modifiers. With Ctrl or
+// Alt alone, a key is a command for the window or its menu and types
+// nothing, even where the system makes a character of it (Ctrl+Space a
+// space, on Windows; Alt with a letter the letter, on Linux); Ctrl with Alt
+// is AltGr on many keyboards, and types.
+constexpr bool keyTypes(Modifiers modifiers) { return modifiers.control == modifiers.alt; }
+
+// Whether the text a key press brings, for a key the map gives no edit,
+// types: held as keyTypes allows, and never a control character, which a
+// key such as Escape or Ctrl with a letter brings.
+bool typesText(std::u16string_view text, Modifiers modifiers);
+
 // True for the edits the model carries out alone; cut, copy and paste need
 // the system's clipboard, and the focus is the toolkit's.
 constexpr bool editsModel(KeyEdit edit)
 {
-    return edit != KeyEdit::None && edit != KeyEdit::Cut && edit != KeyEdit::Copy && edit != KeyEdit::Paste &&
-           edit != KeyEdit::FocusPrevious;
+    return edit != KeyEdit::None && edit != KeyEdit::Caret && edit != KeyEdit::Cut && edit != KeyEdit::Copy &&
+           edit != KeyEdit::Paste && edit != KeyEdit::FocusPrevious;
 }
 
 // Carries out one of the edits for which editsModel holds; any other edit
 // leaves the model as it was.
 EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit);
-
-// Whether a key's character types, held with these modifiers. With Ctrl,
-// alone or with Shift, a key is a command and types nothing, even where the
-// system makes a character of it (Ctrl+Space a space, on Windows); Ctrl
-// with Alt is AltGr on many keyboards, and types.
-constexpr bool keyTypes(Modifiers modifiers) { return !modifiers.control || modifiers.alt; }
 
 // The characters of keys as a system that sends one UTF-16 code unit at a
 // time gives them (a character beyond the basic plane as its two halves),

@@ -10,7 +10,7 @@
 // Input format: byte 0 chooses the byte limit; bytes 1 and 2 (least
 // significant first) are the length of the text opened first, which
 // follows; the rest is edits, each an operation byte (its low six bits
-// modulo 15 choose the edit, 0x80 chooses a variant, 0x40 brings the view up
+// modulo 17 choose the edit, 0x80 chooses a variant, 0x40 brings the view up
 // to date) and its operands
 // (positions as two-byte shown offsets, text as a count and UTF-16LE code
 // units, bytes as a count and the bytes). Input that runs out reads as
@@ -99,6 +99,7 @@ public:
     Checker(EditorModel& model, std::string opened) : model_(model), states_{std::move(opened)}
     {
         view_ = model_.shownText();
+        narrowView_ = view_;
         model_.takeShownChange();
     }
 
@@ -139,9 +140,17 @@ public:
             require(inserted.size() == change->insertedLength, "the inserted length is wrong");
             require(change->from + change->removedLength <= view_.size(), "a change past the view's text");
             require(change->from == model_.lineOffset(change->firstLine), "a change not at its line's start");
+            // A second view takes only the least replacement of each change.
+            const tavlo::editor::ShownEdit edit = model_.shownEdit(
+                *change, std::u16string_view(narrowView_).substr(change->from, change->removedLength));
+            require(edit.from >= change->from &&
+                        edit.from + edit.removedLength <= change->from + change->removedLength,
+                    "the least replacement reaches past the change");
+            narrowView_.replace(edit.from, edit.removedLength, edit.text);
             view_.replace(change->from, change->removedLength, inserted);
         }
         require(view_ == model_.shownText(), "the view does not show the model's text");
+        require(narrowView_ == view_, "the least replacements do not show the model's text");
     }
 
     // An edit that is no undo or redo: a change is a new state, anything
@@ -186,6 +195,7 @@ public:
 private:
     EditorModel& model_;
     std::u16string view_;
+    std::u16string narrowView_;
     std::vector<std::string> states_;
     std::size_t current_ = 0;
 };
@@ -253,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t start = byteOffset(model, selection.start());
         const std::size_t end = byteOffset(model, selection.end());
         const std::uint8_t operation = input.byte();
-        const int kind = (operation & 0x3F) % 15;
+        const int kind = (operation & 0x3F) % 17;
         switch (kind) {
         case 0: {
             const std::size_t range = model.shownLength() + 1;
@@ -344,6 +354,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(model.bytes() == bytes.substr(0, model.byteLimit()) && !model.canUndo() && !model.canRedo(),
                     "opening a text kept a history or lost bytes");
             checker.opened(model.bytes());
+            break;
+        }
+        case 15: {
+            // A drag of the selection, ended as a move another program took
+            // (0x80) or as anything else: the move deletes exactly the
+            // selection as one step, anything else changes nothing.
+            const tavlo::editor::EditorClip clip = model.startDrag();
+            require(clip.bytes == before.substr(start, end - start), "a drag carries other bytes than the selection's");
+            const bool moved = (operation & 0x80) != 0;
+            const EditOutcome outcome = model.endDrag(moved);
+            require(tavlo::editor::changedText(outcome) == (moved && !selection.empty()),
+                    "a drag's end changed the text where it must not, or not where it must");
+            checker.edited(outcome, before, selection, revision);
+            if (moved) {
+                checkDeletion(model, outcome, before, true, start, end);
+            }
+            break;
+        }
+        case 16: {
+            // An input method's event, over the selection or a range it
+            // names around the caret.
+            const std::u16string text = input.text();
+            const std::ptrdiff_t replaceStart = static_cast<std::ptrdiff_t>(input.byte() % 9) - 4;
+            const std::size_t replaceLength = input.byte() % 5;
+            const bool composing = (operation & 0x80) != 0;
+            const EditOutcome outcome = model.compose(text, replaceStart, replaceLength, composing);
+            checker.edited(outcome, before, selection, revision);
+            require(!model.heldSelection() || (composing && model.heldSelection() == model.selection()),
+                    "a composition holds a selection it does not stand on");
             break;
         }
         case 13:

@@ -2,16 +2,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtMath>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "key_map.h"
 #include "zoom_scale.h"
@@ -21,6 +23,7 @@ namespace tavlo::platform {
 namespace {
 
 using editor::EditOutcome;
+using editor::Key;
 using editor::KeyEdit;
 
 constexpr int kFontPointSize = 10;
@@ -32,8 +35,6 @@ QString toQString(std::u16string_view text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-std::string_view bytesOf(const QByteArray& bytes) { return {bytes.constData(), static_cast<std::size_t>(bytes.size())}; }
 
 std::size_t offsetOf(int position) { return position < 0 ? 0 : static_cast<std::size_t>(position); }
 
@@ -48,38 +49,35 @@ QMimeData* mimeDataOf(const editor::EditorClip& clip)
     return mime;
 }
 
-// The key as the engine's key map names it.
-editor::Key keyOf(const QKeyEvent& event)
+// What a clipboard or a drag carries, as the engine takes it.
+editor::Carried carriedOf(const QMimeData& mime)
 {
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return editor::Key::Return;
-    case Qt::Key_Backspace:
-        return editor::Key::Backspace;
-    case Qt::Key_Delete:
-        return editor::Key::Delete;
-    case Qt::Key_Insert:
-        return editor::Key::Insert;
-    // Shift+Tab arrives as a key of its own.
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return editor::Key::Tab;
-    case Qt::Key_A:
-        return editor::Key::A;
-    case Qt::Key_C:
-        return editor::Key::C;
-    case Qt::Key_V:
-        return editor::Key::V;
-    case Qt::Key_X:
-        return editor::Key::X;
-    case Qt::Key_Y:
-        return editor::Key::Y;
-    case Qt::Key_Z:
-        return editor::Key::Z;
-    default:
-        return editor::Key::Other;
+    const QLatin1String format(ProgramEditor::kByteMimeType);
+    const QString text = mime.text();
+    editor::Carried carried{.bytes = std::nullopt, .text = std::u16string(viewOf(text))};
+    if (mime.hasFormat(format)) {
+        const QByteArray bytes = mime.data(format);
+        carried.bytes.emplace(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
+    return carried;
+}
+
+// The key as the engine's key map names it; Shift+Tab arrives as a key of
+// its own.
+Key keyOf(const QKeyEvent& event)
+{
+    static constexpr std::pair<int, Key> kKeys[] = {
+        {Qt::Key_Return, Key::Return}, {Qt::Key_Enter, Key::Return}, {Qt::Key_Backspace, Key::Backspace},
+        {Qt::Key_Delete, Key::Delete}, {Qt::Key_Insert, Key::Insert}, {Qt::Key_Tab, Key::Tab},
+        {Qt::Key_Backtab, Key::Tab},   {Qt::Key_A, Key::A},           {Qt::Key_C, Key::C},
+        {Qt::Key_V, Key::V},           {Qt::Key_X, Key::X},           {Qt::Key_Y, Key::Y},
+        {Qt::Key_Z, Key::Z},           {Qt::Key_Left, Key::Caret},    {Qt::Key_Right, Key::Caret},
+        {Qt::Key_Up, Key::Caret},      {Qt::Key_Down, Key::Caret},    {Qt::Key_Home, Key::Caret},
+        {Qt::Key_End, Key::Caret},     {Qt::Key_PageUp, Key::Caret},  {Qt::Key_PageDown, Key::Caret},
+    };
+    const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                     [&event](const std::pair<int, Key>& key) { return key.first == event.key(); });
+    return found != std::end(kKeys) ? found->second : Key::Other;
 }
 
 editor::Modifiers modifiersOf(const QKeyEvent& event)
@@ -88,49 +86,6 @@ editor::Modifiers modifiersOf(const QKeyEvent& event)
     return {.shift = modifiers.testFlag(Qt::ShiftModifier) || event.key() == Qt::Key_Backtab,
             .control = modifiers.testFlag(Qt::ControlModifier),
             .alt = modifiers.testFlag(Qt::AltModifier)};
-}
-
-// Qt's own test for a key press that types its text, which it makes after
-// every key binding: only those keys take the typed path.
-bool typesText(const QKeyEvent& event)
-{
-    const QString text = event.text();
-    if (text.isEmpty()) {
-        return false;
-    }
-    const QChar c = text.front();
-    if (c.category() == QChar::Other_Format) {
-        return true;
-    }
-    // A key of the keypad is held with Ctrl like any other.
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) {
-        return false;
-    }
-    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
-}
-
-// Ctrl held with a key of the keypad that has a character.
-bool ctrlOnKeypad(const QKeyEvent& event)
-{
-    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::KeypadModifier;
-    return (event.modifiers() & both) == both && !event.text().isEmpty() && event.text().front().isPrint();
-}
-
-// The keys Qt's editor would edit the document with on its own; the key
-// map leaves them to nobody, so they do nothing here.
-bool editsInToolkit(const QKeyEvent& event)
-{
-    static constexpr QKeySequence::StandardKey kEdits[] = {
-        QKeySequence::Undo,           QKeySequence::Redo,
-        QKeySequence::Cut,            QKeySequence::Paste,
-        QKeySequence::Delete,         QKeySequence::Backspace,
-        QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteCompleteLine,
-        QKeySequence::InsertLineSeparator, QKeySequence::InsertParagraphSeparator,
-    };
-    return std::any_of(std::begin(kEdits), std::end(kEdits),
-                       [&event](QKeySequence::StandardKey key) { return event.matches(key); });
 }
 
 }  // namespace
@@ -145,28 +100,18 @@ ProgramEditor::ProgramEditor(int byteLimit, QWidget* parent)
     // Long lines scroll sideways with the caret, without a scroll bar that
     // would also take rows from the view.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFont(programFont());
-    setTabStopDistance(kTabStopColumns * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    setZoom(100);
     // The engine keeps the history; Qt's would only hold the view's edits.
     document()->setUndoRedoEnabled(false);
-    // A change the engine did not report came from the toolkit's own
-    // handling. A removal is what a drag moved out to another program
-    // leaves, and the engine deletes the same text; anything else is put
-    // back. Either way the engine's text is shown again once Qt has finished
-    // with the document, so that the widget never shows what the bytes do
-    // not hold.
-    connect(document(), &QTextDocument::contentsChange, this, [this](int position, int removed, int added) {
-        if (showing_ || (removed == 0 && added == 0)) {
+    // A change the engine did not report came from around it, as an
+    // accessibility client's or another QTextCursor's edit of the document:
+    // it is put back once Qt has finished with the document, so that the
+    // widget never shows what the bytes do not hold. Text changes only
+    // through the engine, whose paths carry every edit a user makes.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (showing_ || (removed == 0 && added == 0) || std::exchange(repairQueued_, true)) {
             return;
         }
-        if (added == 0 && !repairQueued_) {
-            model_.selectOffsets(offsetOf(position), offsetOf(position + removed));
-            model_.deleteSelection();
-        }
-        if (repairQueued_) {
-            return;
-        }
-        repairQueued_ = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -198,7 +143,6 @@ void ProgramEditor::setZoom(int percent)
 
 bool ProgramEditor::setProgramBytes(std::string_view bytes)
 {
-    releaseSelection();
     const bool whole = model_.setBytes(bytes);
     showWholeText();
     moveCursor(QTextCursor::Start);
@@ -213,10 +157,7 @@ void ProgramEditor::showWholeText()
         const QScopedValueRollback<bool> showing(showing_, true);
         setPlainText(toQString(model_.shownText()));
     }
-    QTextCursor cursor(document());
-    cursor.setPosition(positionOf(model_.anchorOffset()));
-    cursor.setPosition(positionOf(model_.caretOffset()), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    showSelection();
 }
 
 void ProgramEditor::takeSelection()
@@ -225,20 +166,28 @@ void ProgramEditor::takeSelection()
     model_.selectOffsets(offsetOf(cursor.anchor()), offsetOf(cursor.position()));
 }
 
-// Every edit shows as one replacement in the lines it touched, which the
-// engine has already re-read as their bytes read, and leaves the caret's
-// line in view. Only an edit scrolls, so that a key that changes nothing
-// never pulls the view back to the caret.
-bool ProgramEditor::showEdit(EditOutcome outcome)
+// Every edit shows as the least replacement the engine finds in the lines
+// it touched, which it has already re-read as their bytes read: Qt then lays
+// out and repaints as little as after an edit of its own. Only an edit
+// scrolls, so that a key that changes nothing never pulls the view back to
+// the caret.
+bool ProgramEditor::showEdit(EditOutcome outcome, bool caretOnly)
 {
     const std::optional<editor::ShownChange> change = model_.takeShownChange();
     if (change) {
-        showChange(*change);
+        QTextCursor part(document());
+        part.setPosition(positionOf(change->from));
+        part.setPosition(positionOf(change->from + change->removedLength), QTextCursor::KeepAnchor);
+        // Qt hands a selection's line breaks out as paragraph separators,
+        // which no program text holds.
+        const editor::ShownEdit edit =
+            model_.shownEdit(*change, viewOf(part.selectedText().replace(QChar::ParagraphSeparator, u'\n')));
+        part.setPosition(positionOf(edit.from));
+        part.setPosition(positionOf(edit.from + edit.removedLength), QTextCursor::KeepAnchor);
+        const QScopedValueRollback<bool> showing(showing_, true);
+        part.insertText(toQString(edit.text));
     }
-    QTextCursor cursor(document());
-    cursor.setPosition(positionOf(model_.anchorOffset()));
-    cursor.setPosition(positionOf(model_.caretOffset()), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    showSelection(caretOnly);
     if (editor::wantsBeep(outcome)) {
         QApplication::beep();
     }
@@ -248,84 +197,56 @@ bool ProgramEditor::showEdit(EditOutcome outcome)
     return editor::changedText(outcome);
 }
 
-// The lines the engine replaced, of which only the part between what the
-// old and the new lines begin and end with is put into the document: Qt
-// then lays out and repaints as little as after an edit of its own (a key
-// replaces one character, not its line).
-void ProgramEditor::showChange(const editor::ShownChange& change)
+// The engine's selection, and the one a composition holds, which looks
+// selected as the commit will replace it.
+void ProgramEditor::showSelection(bool caretOnly)
 {
-    QString old;
-    QTextBlock block = document()->findBlock(positionOf(change.from));
-    for (std::size_t i = 0; i < change.removedLines && block.isValid(); ++i, block = block.next()) {
-        if (i > 0) {
-            old += QLatin1Char('\n');
-        }
-        old += block.text();
+    QTextCursor cursor(document());
+    cursor.setPosition(positionOf(caretOnly ? model_.caretOffset() : model_.anchorOffset()));
+    cursor.setPosition(positionOf(model_.caretOffset()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    QList<QTextEdit::ExtraSelection> held;
+    if (const std::optional<editor::TextSelection> selection = model_.heldSelection()) {
+        QTextEdit::ExtraSelection shown;
+        shown.cursor = QTextCursor(document());
+        shown.cursor.setPosition(positionOf(model_.offsetOf(selection->anchor)));
+        shown.cursor.setPosition(positionOf(model_.offsetOf(selection->caret)), QTextCursor::KeepAnchor);
+        shown.format.setBackground(palette().brush(QPalette::Highlight));
+        shown.format.setForeground(palette().brush(QPalette::HighlightedText));
+        held.append(shown);
     }
-    const QString now = toQString(model_.shownLines(change.firstLine, change.insertedLines));
-    qsizetype prefix = 0;
-    const qsizetype shorter = std::min(old.size(), now.size());
-    while (prefix < shorter && old[prefix] == now[prefix]) {
-        ++prefix;
-    }
-    qsizetype suffix = 0;
-    while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == now[now.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    const QScopedValueRollback<bool> showing(showing_, true);
-    QTextCursor part(document());
-    const int from = positionOf(change.from) + static_cast<int>(prefix);
-    part.setPosition(from);
-    part.setPosition(from + static_cast<int>(old.size() - prefix - suffix), QTextCursor::KeepAnchor);
-    part.insertText(now.mid(prefix, now.size() - prefix - suffix));
+    setExtraSelections(held);
 }
 
-bool ProgramEditor::insertTypedText(QStringView text)
-{
-    takeSelection();
-    return showEdit(model_.insertTyped(viewOf(text)));
-}
+void ProgramEditor::undo() { showEdit(model_.undo()); }
 
-void ProgramEditor::undo()
-{
-    showEdit(model_.undo());
-}
-
-void ProgramEditor::redo()
-{
-    showEdit(model_.redo());
-}
+void ProgramEditor::redo() { showEdit(model_.redo()); }
 
 void ProgramEditor::cut()
 {
     takeSelection();
-    if (model_.selection().empty()) {
-        return;
+    if (!model_.selection().empty()) {
+        QApplication::clipboard()->setMimeData(mimeDataOf(model_.copy()));
+        showEdit(model_.deleteSelection());
     }
-    QApplication::clipboard()->setMimeData(mimeDataOf(model_.copy()));
-    showEdit(model_.deleteSelection());
 }
 
 void ProgramEditor::keyPressEvent(QKeyEvent* event)
 {
-    if (isReadOnly()) {
+    const editor::Modifiers modifiers = modifiersOf(*event);
+    const KeyEdit edit = isReadOnly() ? KeyEdit::Caret : editor::keyEdit(keyOf(*event), modifiers);
+    switch (edit) {
+    case KeyEdit::Caret:
         QPlainTextEdit::keyPressEvent(event);
         return;
-    }
-    const KeyEdit edit = editor::keyEdit(keyOf(*event), modifiersOf(*event));
-    event->accept();
-    switch (edit) {
     case KeyEdit::None:
-        if (typesText(*event)) {
-            insertTypedText(event->text());
-        } else if (ctrlOnKeypad(*event)) {
-            // Ctrl with a key of the keypad types nothing, and the key goes
-            // on to the window; the base class would type its character,
-            // around the engine.
+        // Any other key types its text, or goes on to the window; Qt's own
+        // handling, which would edit around the engine, never sees it.
+        if (editor::typesText(viewOf(event->text()), modifiers)) {
+            takeSelection();
+            showEdit(model_.insertTyped(viewOf(event->text())));
+        } else {
             event->ignore();
-        } else if (!editsInToolkit(*event)) {
-            // Moving the caret and scrolling are the toolkit's.
-            QPlainTextEdit::keyPressEvent(event);
         }
         return;
     case KeyEdit::Cut:
@@ -349,40 +270,21 @@ void ProgramEditor::keyPressEvent(QKeyEvent* event)
     }
 }
 
+// Qt's editor removes the selected text whenever the pre-edit text changes,
+// so it is only ever shown the caret; the engine holds the selection for
+// the commit while composing, and it comes back once nothing is composed.
 void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
 {
     if (isReadOnly()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    QTextCursor target = inputTarget();
-    releaseSelection();
-    if (!event->commitString().isEmpty() || event->replacementLength() != 0) {
-        // The commit replaces the selection, or the range the input method
-        // names around the caret.
-        QTextCursor range = target;
-        if (event->replacementStart() != 0 || event->replacementLength() != 0) {
-            const int end = document()->characterCount() - 1;
-            const int start = std::clamp(target.position() + event->replacementStart(), 0, end);
-            range.setPosition(start);
-            range.setPosition(std::clamp(start + event->replacementLength(), 0, end), QTextCursor::KeepAnchor);
-        }
-        model_.selectOffsets(offsetOf(target.anchor()), offsetOf(target.position()));
-        const editor::TextSelection over{model_.positionAt(offsetOf(range.anchor())),
-                                         model_.positionAt(offsetOf(range.position()))};
-        if (showEdit(model_.commitComposition(viewOf(event->commitString()), over))) {
-            target = textCursor();
-        }
-    }
-    // Qt's editor removes the selection whenever the pre-edit text changes,
-    // so it only ever sees the caret; the selection comes back once nothing
-    // is composed, or stays held for the next commit.
-    const QTextCursor current = textCursor();
-    if (current.hasSelection() || current.position() != target.position()) {
-        QTextCursor caret = target;
-        caret.clearSelection();
-        setTextCursor(caret);
-    }
+    const QTextCursor cursor = textCursor();
+    model_.selectForComposition(offsetOf(cursor.anchor()), offsetOf(cursor.position()));
+    const bool composing = !event->preeditString().isEmpty();
+    showEdit(model_.compose(viewOf(event->commitString()), event->replacementStart(),
+                            offsetOf(event->replacementLength()), composing),
+             true);
     {
         // Showing pre-edit text marks its line as changed without changing
         // a character.
@@ -390,44 +292,10 @@ void ProgramEditor::inputMethodEvent(QInputMethodEvent* event)
         const QScopedValueRollback<bool> showing(showing_, true);
         QPlainTextEdit::inputMethodEvent(&preedit);
     }
-    if (target.hasSelection()) {
-        if (event->preeditString().isEmpty()) {
-            setTextCursor(target);
-        } else {
-            holdSelection(target);
-        }
+    if (!composing) {
+        showSelection();
     }
     event->accept();
-}
-
-QTextCursor ProgramEditor::inputTarget() const
-{
-    QTextCursor cursor = textCursor();
-    if (heldSelection_ && !cursor.hasSelection() && cursor.position() == heldSelection_->position &&
-        model_.revision() == heldSelection_->revision) {
-        cursor.setPosition(heldSelection_->anchor);
-        cursor.setPosition(heldSelection_->position, QTextCursor::KeepAnchor);
-    }
-    return cursor;
-}
-
-void ProgramEditor::holdSelection(const QTextCursor& selection)
-{
-    heldSelection_ = HeldSelection{selection.anchor(), selection.position(), model_.revision()};
-    // The held text looks selected, as it will be replaced.
-    QTextEdit::ExtraSelection shown;
-    shown.cursor = selection;
-    shown.format.setBackground(palette().brush(QPalette::Highlight));
-    shown.format.setForeground(palette().brush(QPalette::HighlightedText));
-    setExtraSelections({shown});
-}
-
-void ProgramEditor::releaseSelection()
-{
-    if (heldSelection_) {
-        heldSelection_.reset();
-        setExtraSelections({});
-    }
 }
 
 bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
@@ -435,19 +303,11 @@ bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const
     return source->hasFormat(QLatin1String(kByteMimeType)) || QPlainTextEdit::canInsertFromMimeData(source);
 }
 
-// A paste: the exact bytes when it comes from a program editor, else plain
-// text from elsewhere.
 void ProgramEditor::insertFromMimeData(const QMimeData* source)
 {
-    if (isReadOnly()) {
-        return;
-    }
-    takeSelection();
-    const QLatin1String byteFormat(kByteMimeType);
-    if (source->hasFormat(byteFormat)) {
-        showEdit(model_.pasteBytes(bytesOf(source->data(byteFormat))));
-    } else {
-        showEdit(model_.pasteText(viewOf(source->text())));
+    if (!isReadOnly()) {
+        takeSelection();
+        showEdit(model_.paste(carriedOf(*source)));
     }
 }
 
@@ -458,39 +318,71 @@ QMimeData* ProgramEditor::createMimeDataFromSelection() const
                                                         model_.positionAt(offsetOf(cursor.position()))}));
 }
 
+// Qt keeps the selection on a press only where the press may start a drag
+// of it; the editor then runs that drag itself.
+void ProgramEditor::mousePressEvent(QMouseEvent* event)
+{
+    const QTextCursor before = textCursor();
+    QPlainTextEdit::mousePressEvent(event);
+    dragged_ = false;
+    dragFrom_.reset();
+    if (!isReadOnly() && event->button() == Qt::LeftButton && before.hasSelection() && textCursor() == before) {
+        dragFrom_ = event->position().toPoint();
+    }
+}
+
+void ProgramEditor::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!dragFrom_ || !event->buttons().testFlag(Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+    } else if (!dragged_ &&
+               (event->position().toPoint() - *dragFrom_).manhattanLength() > QApplication::startDragDistance()) {
+        dragged_ = true;
+        dragSelection();
+    }
+}
+
+// The release that ends a drag is the drag's, where a system passes it on:
+// Qt would put the caret where the press was.
+void ProgramEditor::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragFrom_.reset();
+    if (!std::exchange(dragged_, false)) {
+        QPlainTextEdit::mouseReleaseEvent(event);
+    }
+}
+
+void ProgramEditor::dragSelection()
+{
+    takeSelection();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeDataOf(model_.startDrag()));
+    showEdit(model_.endDrag(drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction) == Qt::MoveAction));
+}
+
 void ProgramEditor::dropEvent(QDropEvent* event)
 {
     // The drop caret Qt shows while dragging goes either way.
     QDragLeaveEvent leave;
     QPlainTextEdit::dragLeaveEvent(&leave);
-    const QMimeData* dropped = event->mimeData();
-    if (isReadOnly() || !canInsertFromMimeData(dropped)) {
+    if (isReadOnly() || !canInsertFromMimeData(event->mimeData())) {
         event->ignore();
         return;
     }
     takeSelection();
     const editor::TextPosition at =
         model_.positionAt(offsetOf(cursorForPosition(event->position().toPoint()).position()));
-    const bool moveWithin = event->source() == viewport() && event->dropAction() == Qt::MoveAction;
-    const QLatin1String byteFormat(kByteMimeType);
-    EditOutcome outcome = EditOutcome::Unchanged;
-    if (moveWithin) {
-        outcome = model_.moveSelection(at);
-    } else if (dropped->hasFormat(byteFormat)) {
-        outcome = model_.dropBytes(at, bytesOf(dropped->data(byteFormat)));
-    } else {
-        outcome = model_.dropText(at, viewOf(dropped->text()));
-    }
+    const EditOutcome outcome =
+        model_.drop(at, carriedOf(*event->mimeData()), event->dropAction() == Qt::MoveAction);
     // Whoever drags text away from another program deletes it there once
-    // the drop is accepted, so a drop that did not go in is refused.
-    if (outcome == EditOutcome::RefusedTooLong || outcome == EditOutcome::RefusedUnheld) {
-        showEdit(outcome);
+    // the drop is accepted.
+    if (editor::refused(outcome)) {
         event->ignore();
-        return;
+    } else {
+        event->acceptProposedAction();
+        setFocus(Qt::MouseFocusReason);
     }
-    event->acceptProposedAction();
     showEdit(outcome);
-    setFocus(Qt::MouseFocusReason);
 }
 
 // The toolkit's menu, its edits carried out by the engine: undo and redo

@@ -3,19 +3,14 @@
 // bytes, every byte and every line break kept as it was.
 //
 // The widget decides nothing about the text. Every edit a user asks for (a
-// key, a character, a paste, a drop, an input method's commit, undo and
-// redo, the context menu's actions, a text set from outside) becomes one
-// call of the engine, with the selection the widget shows; each change the
-// engine reports becomes one replacement of whole lines in the widget's
+// key, a character, a paste, a drop, a drag out, an input method's event,
+// undo and redo, the context menu's actions, a text set from outside)
+// becomes one call of the engine, with the selection the widget shows; each
+// change the engine reports becomes one replacement in the widget's
 // document, and the widget then shows the selection the engine gives. Qt's
 // own undo is off: the engine keeps the history. What stays here is what
 // only the toolkit can do: painting, scrolling, the caret's movement, the
-// input method's pre-edit text and the clipboard's formats.
-//
-// While an input method composes over a selection, the selected text stays
-// in place, shown as selected, and the commit replaces it: a commit the
-// engine refuses then leaves the text, the selection and the caret as they
-// were.
+// input method's pre-edit text, the drag itself and the clipboard's formats.
 //
 // Copy, cut and drag carry the selection's exact bytes under kByteMimeType,
 // so that pasting into an editor gives back every byte and break kind,
@@ -24,7 +19,6 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,11 +50,6 @@ public:
     // Exactly the bytes the editor's text stands for.
     std::string programBytes() const { return model_.bytes(); }
     int byteCount() const { return static_cast<int>(model_.byteCount()); }
-    const editor::EditorModel& model() const { return model_; }
-
-    // Replaces the selection by `text` as if typed: the path of every key
-    // that types. True when it went in.
-    bool insertTypedText(QStringView text);
 
     // The engine's history, in place of the toolkit's (these hide
     // QPlainTextEdit's slots of the same names, which would act on Qt's
@@ -91,6 +80,9 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -110,36 +102,30 @@ private:
     View currentView() const;
     void checkView();
 
-    // The engine's selection made the one the widget shows, before an edit.
+    // The selection the widget shows, told to the engine before an edit.
     void takeSelection();
-    // Shows what the last engine call did: its change to the lines, the
-    // selection it left, a beep where it refused. Answers whether the text
-    // changed.
-    bool showEdit(editor::EditOutcome outcome);
-    void showChange(const editor::ShownChange& change);
+    // Shows what the last engine call did: its change to the text, the
+    // selection it left (only its caret, for an input method's event), a
+    // beep where it refused. Answers whether the text changed.
+    bool showEdit(editor::EditOutcome outcome, bool caretOnly = false);
+    void showSelection(bool caretOnly = false);
     // The whole text again, as the engine holds it.
     void showWholeText();
-
-    // The selection a composition will replace, kept aside while the caret
-    // stands alone at the selection's caret end, where the pre-edit text
-    // shows. It holds only as long as neither the text nor the caret moves.
-    struct HeldSelection {
-        int anchor = 0;
-        int position = 0;
-        std::uint64_t revision = 0;
-    };
-    QTextCursor inputTarget() const;
-    void holdSelection(const QTextCursor& selection);
-    void releaseSelection();
+    // A drag of the selection, which the editor runs itself so that it
+    // knows how the drop went.
+    void dragSelection();
 
     editor::EditorModel model_;
     View lastView_;
     // Set while the widget's document is changed to show the engine's text,
     // and while it shows pre-edit text; any other change of the document
-    // came from the toolkit behind the engine's back and is put right.
+    // came from around the engine and is put back.
     bool showing_ = false;
     bool repairQueued_ = false;
-    std::optional<HeldSelection> heldSelection_;
+    // Where a press that Qt left the selection for, as one that may start
+    // a drag of it, was; and whether that drag then ran.
+    std::optional<QPoint> dragFrom_;
+    bool dragged_ = false;
 };
 
 }  // namespace tavlo::platform

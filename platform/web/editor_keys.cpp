@@ -48,6 +48,7 @@ const char* browserNameOf(Key key)
         return "y";
     case Key::Z:
         return "z";
+    case Key::Caret:
     case Key::Other:
         break;
     }
@@ -73,7 +74,8 @@ void showEditorKeys(int window)
     // the editor with the clipboard's types; Shift+Tab's move of the focus,
     // and every key the map leaves alone, are the browser's too.
     std::string table;
-    // Every key the map knows lies from Return to Z in editor::Key.
+    // Every key the map gives an edit of the editor lies from Return to Z
+    // in editor::Key.
     for (int number = static_cast<int>(Key::Return); number <= static_cast<int>(Key::Z); ++number) {
         const Key key = static_cast<Key>(number);
         for (int bits = 0; bits <= kModifierSets; ++bits) {

@@ -588,6 +588,8 @@ TEST(EditorModel, AViewUpdatedFromTheChangesItIsToldOfShowsTheModel)
     constexpr std::size_t kSmallLimit = 300;
     EditorModel model = modelWith(opened, kSmallLimit);
     std::u16string viewText = model.shownText();
+    // A second view takes only the least replacement of each change.
+    std::u16string narrowView = viewText;
     std::vector<std::u16string> viewLines;
     for (const EditorLine& line : model.lines()) {
         viewLines.push_back(line.text);
@@ -613,6 +615,9 @@ TEST(EditorModel, AViewUpdatedFromTheChangesItIsToldOfShowsTheModel)
             continue;
         }
         if (const std::optional<ShownChange> change = model.takeShownChange()) {
+            const ShownEdit edit =
+                model.shownEdit(*change, std::u16string_view(narrowView).substr(change->from, change->removedLength));
+            narrowView.replace(edit.from, edit.removedLength, edit.text);
             viewText.replace(change->from, change->removedLength,
                              model.shownLines(change->firstLine, change->insertedLines));
             ASSERT_EQ(change->insertedLength, model.shownLines(change->firstLine, change->insertedLines).size());
@@ -626,6 +631,7 @@ TEST(EditorModel, AViewUpdatedFromTheChangesItIsToldOfShowsTheModel)
                              inserted.end());
         }
         ASSERT_EQ(viewText, model.shownText()) << "after edit " << i;
+        ASSERT_EQ(narrowView, viewText) << "after edit " << i;
         ASSERT_EQ(viewLines.size(), model.lineCount());
         ASSERT_NO_FATAL_FAILURE(expectConsistent(model));
     }

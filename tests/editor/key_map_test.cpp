@@ -51,6 +51,8 @@ TEST(KeyMap, EveryDesktopKeyGivesTheSameBytes)
         {"Ctrl+Insert", "ab", 1, Key::Insert, control, KeyEdit::Copy, "ab"},
         {"Shift+Insert", "ab", 1, Key::Insert, shift, KeyEdit::Paste, "ab"},
         {"a letter without Ctrl", "ab", 1, Key::Z, shift, KeyEdit::None, "ab"},
+        {"Ctrl+Shift with a caret key", "ab", 1, Key::Caret, controlShift, KeyEdit::Caret, "ab"},
+        {"Alt with a caret key", "ab", 1, Key::Caret, alt, KeyEdit::None, "ab"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +63,36 @@ TEST(KeyMap, EveryDesktopKeyGivesTheSameBytes)
         EXPECT_EQ(edit, c.edit);
         applyKeyEdit(model, edit);
         EXPECT_EQ(model.bytes(), c.after);
+    }
+}
+
+// A key the map gives no edit types its text only where the text is
+// something to type; every other such key goes on to the window, so no
+// toolkit's own handling of it can reach the text.
+TEST(KeyMap, OnlyTextThatTypesIsTyped)
+{
+    struct TextCase {
+        const char* name;
+        std::u16string_view text;
+        Modifiers modifiers;
+        bool types;
+    };
+    const TextCase cases[] = {
+        {"a letter", u"x", {}, true},
+        {"kana with Shift", u"\u3042", {.shift = true}, true},
+        {"Ctrl with a letter", u"x", {.control = true}, false},
+        {"Ctrl+Shift with a letter", u"X", {.shift = true, .control = true}, false},
+        {"Alt with a letter, which is the menu's", u"x", {.alt = true}, false},
+        {"AltGr, as Windows reports it", u"@", {.control = true, .alt = true}, true},
+        {"a key without text", u"", {}, false},
+        {"Escape", u"\x1b", {}, false},
+        {"Ctrl+K's control code", u"\x0b", {}, false},
+        {"DEL", u"\x7f", {}, false},
+        {"a C1 control after a letter", u"a\x85", {}, false},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(typesText(c.text, c.modifiers), c.types);
     }
 }
 
@@ -95,6 +127,7 @@ TEST(KeyMap, KeysHeldWithCtrlTypeNothing)
         {"Shift", {.shift = true}, true},
         {"Ctrl", {.control = true}, false},
         {"Ctrl+Shift", {.shift = true, .control = true}, false},
+        {"Alt", {.alt = true}, false},
         {"AltGr", {.control = true, .alt = true}, true},
     };
     for (const Case& c : cases) {

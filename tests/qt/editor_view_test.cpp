@@ -241,27 +241,33 @@ TEST_F(EditorViewTest, TheContextMenuEditsThroughTheEngine)
     expectShowsItsBytes();
 }
 
-// What Qt's own handling does to the document behind the engine's back: a
-// removal, as a drag moved out to another program leaves, is deleted in
-// the engine too; any other change is put back.
-TEST_F(EditorViewTest, ChangesTheToolkitMakesOnItsOwnAreTakenOrPutBack)
+// A change of the document from around the engine, as an accessibility
+// client or any other QTextCursor makes it, is put back whatever it is: a
+// removal is no drag out (the editor runs its drags itself), and neither
+// changes the bytes or the history.
+TEST_F(EditorViewTest, ChangesMadeAroundTheEngineArePutBack)
 {
-    editor.setProgramBytes("ab\ncd\r\nef");
-    QTextCursor moved(editor.document());
-    moved.setPosition(1);
-    moved.setPosition(4, QTextCursor::KeepAnchor);
-    moved.removeSelectedText();
-    QApplication::processEvents();
-    EXPECT_EQ(editor.programBytes(), "ad\r\nef");
-    expectShowsItsBytes();
-    QTest::keyClick(&editor, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor.programBytes(), "ab\ncd\r\nef");
-
-    QTextCursor typed(editor.document());
-    typed.insertText(QString::fromUtf8("\u00E9x"));
-    QApplication::processEvents();
-    EXPECT_EQ(editor.programBytes(), "ab\ncd\r\nef");
-    expectShowsItsBytes();
+    const std::function<void(QTextCursor&)> changes[] = {
+        [](QTextCursor& c) {
+            c.setPosition(1);
+            c.setPosition(4, QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        },
+        [](QTextCursor& c) { c.insertText(QString::fromUtf8("\u00E9x")); },
+        [](QTextCursor& c) {
+            c.setPosition(2);
+            c.insertText(QStringLiteral("yz"));
+        },
+    };
+    for (const auto& change : changes) {
+        editor.setProgramBytes("ab\ncd\r\nef");
+        QTextCursor outside(editor.document());
+        change(outside);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.programBytes(), "ab\ncd\r\nef");
+        expectShowsItsBytes();
+        EXPECT_FALSE(editor.canUndo());
+    }
 }
 
 // Random scripts of edits, run on the widget through its events and on an

@@ -192,6 +192,10 @@ TEST_F(ProgramEditorTest, ShortcutsTypeNoText)
     QTest::keyClick(&editor, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(editor.programBytes(), "abcabc");
+    // Alt with a letter is the menu's, and types nothing where no menu
+    // takes it, as on Windows.
+    QTest::keyClick(&editor, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(editor.programBytes(), "abcabc");
 }
 
 // Each script starts from the same text of mixed breaks, and each edit in it
@@ -350,7 +354,7 @@ TEST_F(ProgramEditorTest, APlaceholderAnEditCompletesShowsWhatItsBytesNowRead)
         moveTo(editor, c.line, c.column);
         QTest::keyClick(&editor, c.key);
         if (*c.typed != '\0') {
-            editor.insertTypedText(QString::fromUtf8(c.typed));
+            QTest::keyClicks(&editor, QString::fromUtf8(c.typed));
         }
         settle();
         EXPECT_EQ(editor.programBytes(), c.bytesAfter);

@@ -51,6 +51,7 @@ Qt::Key qtKeyOf(editor::Key key, bool shift)
         return Qt::Key_Y;
     case editor::Key::Z:
         return Qt::Key_Z;
+    case editor::Key::Caret:
     case editor::Key::Other:
         break;
     }

@@ -231,7 +231,7 @@ std::vector<std::string> ImeSession::missingPrograms(InputMethod method)
         programs.insert(programs.end(), {"ibus-daemon", "ibus", "env"});
         files = {kDebianPython, kAnthyEngine};
         readable = {kAnthyComponent, kNssWrapper};
-    } else {
+    } else if (method == InputMethod::Fcitx5Mozc) {
         programs.insert(programs.end(), {"fcitx5", "fcitx5-remote", "dbus-daemon"});
         if (getuid() == 0) {
             programs.emplace_back("setpriv");
@@ -295,9 +295,10 @@ std::unique_ptr<ImeSession> ImeSession::start(InputMethod method, std::string& e
         error = "cannot open the session's log";
         return nullptr;
     }
-    const bool started = session->startDisplay(log, error) && (method == InputMethod::IbusAnthy
-                                                                   ? session->startIbus(log, error)
-                                                                   : session->startFcitx5(log, error));
+    const bool started = session->startDisplay(log, error) &&
+                         (method == InputMethod::IbusAnthy    ? session->startIbus(log, error)
+                          : method == InputMethod::Fcitx5Mozc ? session->startFcitx5(log, error)
+                                                              : true);
     close(log);
     if (!started) {
         error += ":\n" + session->log();
@@ -498,3 +499,12 @@ std::string ImeSession::log() const
 }
 
 }  // namespace tavlo::test
+
+// libdbus, which Qt talks to the session's buses through (ibus, and the
+// desktop's services that Qt on X looks for), keeps an allocation of its own
+// until the process ends: no leak of the code under test. Every executable
+// that runs a session links this file.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}

@@ -1,5 +1,6 @@
 // A private X display with a real Japanese input method on it: Xvfb, and
-// either the ibus daemon with its anthy engine or fcitx5 with mozc.
+// either the ibus daemon with its anthy engine or fcitx5 with mozc (or the
+// display alone, with xdotool to press keys and move the pointer).
 // Everything the daemons write goes to a temporary home, anthy's learning
 // record included, and the display, the buses and their sockets are this
 // session's own, so that several sessions can run side by side and none
@@ -22,6 +23,8 @@ enum class InputMethod : std::uint8_t {
     // the focus. Mozc's server refuses to run as root, so a session started
     // by root runs fcitx5 as the user nobody.
     Fcitx5Mozc,
+    // No input method: the display alone, for tests that move the pointer.
+    None,
 };
 
 class ImeSession {

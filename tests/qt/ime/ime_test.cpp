@@ -7,23 +7,21 @@
 #include <sys/wait.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QTest>
 #include <QTextCursor>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cp932.h"
 #include "ime_session.h"
 #include "qt/program_editor.h"
+#include "wait_for_events.h"
 #include "program_text.h"
 
 namespace tavlo::test {
@@ -37,7 +35,6 @@ constexpr int kSwitchOnWaitMs = 2000;
 constexpr int kSwitchOnAttempts = 5;
 constexpr int kKeyDelayMs = 40;
 constexpr int kMostCandidates = 40;
-constexpr std::chrono::milliseconds kPollInterval{5};
 
 InputMethod method = InputMethod::IbusAnthy;
 const ImeSession* session = nullptr;
@@ -65,19 +62,7 @@ bool cp932Lacks(const QString& text)
         .refusedAny;
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QApplication::processEvents();
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return true;
-}
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs) { return waitForEvents(done, timeoutMs); }
 
 // What the input method tells the editor: the pre-edit text it shows now,
 // and every commit so far.
@@ -303,11 +288,4 @@ int main(int argc, char** argv)
     // display it is connected to stops.
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
-}
-
-// libdbus, which Qt's ibus support talks through, keeps an allocation of its
-// own until the process ends: no leak of the code under test.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
 }

@@ -178,6 +178,7 @@ BrowserKey browserKeyOf(Key key)
         return {"y", "KeyY", 89, "y"};
     case Key::Z:
         return {"z", "KeyZ", 90, "z"};
+    case Key::Caret:
     case Key::Other:
         break;
     }

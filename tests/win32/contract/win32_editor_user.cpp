@@ -142,6 +142,7 @@ UINT virtualKeyOf(Key key)
         return 'Y';
     case Key::Z:
         return 'Z';
+    case Key::Caret:
     case Key::Other:
         break;
     }
@@ -161,6 +162,7 @@ wchar_t characterOf(Key key, editor::Modifiers modifiers)
         return modifiers.control ? 0 : L'\t';
     case Key::Delete:
     case Key::Insert:
+    case Key::Caret:
     case Key::Other:
         return 0;
     default:
