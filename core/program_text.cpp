@@ -148,11 +148,9 @@ bool ProgramText::replaceRange(int begin, int end, std::string_view replacement)
 
 int ProgramText::indexLineFeeds(int first, std::string_view chars, int offset)
 {
-    const char* const start = chars.data();
-    const char* const stop = start + chars.size();
     int entry = first;
-    for (const char* lf = start; (lf = static_cast<const char*>(std::memchr(lf, kLineFeed, static_cast<std::size_t>(stop - lf)))) != nullptr; ++lf) {
-        lineStarts_[static_cast<std::size_t>(entry++)] = static_cast<Index>(offset + (lf - start) + 1);
+    for (std::size_t lf = chars.find(kLineFeed); lf != std::string_view::npos; lf = chars.find(kLineFeed, lf + 1)) {
+        lineStarts_[static_cast<std::size_t>(entry++)] = static_cast<Index>(offset + static_cast<int>(lf) + 1);
     }
     return entry;
 }

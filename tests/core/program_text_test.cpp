@@ -214,7 +214,8 @@ TEST(ProgramTextAssign, KeepsAtMostTheEditorLimitAndStopsAtAZeroByte)
 // the step reads its lines through it. After random writes of every kind
 // (stores, and replacements that add or remove line feeds or change a
 // line's length, near the capacity too), every line must come out of the
-// index as a walk through the bare characters finds it, and a store must
+// index as a walk through the bare characters finds it (a line past the
+// last must not), and a store must
 // land where it would in a freshly indexed copy: a stale entry shows as a
 // line found elsewhere.
 TEST(LineView, AgreesWithAWalkThroughTheTextAfterEveryWrite)
@@ -229,16 +230,27 @@ TEST(LineView, AgreesWithAWalkThroughTheTextAfterEveryWrite)
         }
         return chars;
     };
+    // The lines as one walk through the bare characters finds them: the
+    // pieces between LFs, of which the last, after the final LF, is no line
+    // when it is empty.
     const auto expectSameLines = [](const ProgramText& text, const std::string& what) {
         const std::string_view chars = text.view();
-        ASSERT_EQ(text.lineFeeds(), std::count(chars.begin(), chars.end(), '\n')) << what;
-        for (LineNumber n = -1; n <= text.lineFeeds() + 1; ++n) {
-            LineBuffer walked;
-            const bool exists = fetchLine(chars, walked, n);
+        std::vector<std::string_view> pieces;
+        for (std::size_t begin = 0;;) {
+            const std::size_t lf = chars.find('\n', begin);
+            pieces.push_back(chars.substr(begin, lf == std::string_view::npos ? std::string_view::npos : lf - begin));
+            if (lf == std::string_view::npos) {
+                break;
+            }
+            begin = lf + 1;
+        }
+        ASSERT_EQ(text.lineFeeds() + 1, static_cast<LineNumber>(pieces.size())) << what;
+        const auto lines = static_cast<LineNumber>(pieces.back().empty() ? pieces.size() - 1 : pieces.size());
+        for (LineNumber n = -1; n <= lines; ++n) {
             const std::optional<std::string_view> indexed = lineView(text, n);
-            ASSERT_EQ(indexed.has_value(), exists) << what << ", line " << n;
-            if (exists) {
-                ASSERT_EQ(*indexed, walked.view()) << what << ", line " << n;
+            ASSERT_EQ(indexed.has_value(), n >= 0 && n < lines) << what << ", line " << n;
+            if (indexed) {
+                ASSERT_EQ(*indexed, pieces[static_cast<std::size_t>(n)].substr(0, kLineCapacity)) << what << ", line " << n;
             }
         }
     };
@@ -249,7 +261,7 @@ TEST(LineView, AgreesWithAWalkThroughTheTextAfterEveryWrite)
         // Mostly short texts; some filled close to the capacity, where stores
         // are refused, and some with lines longer than a line buffer.
         const int length = round % 10 == 0 ? kEditorTextLimit - below(20) : below(200);
-        text->assign(randomChars(length));
+        text->assign(round == 1 ? std::string_view() : randomChars(length));
         expectSameLines(*text, "after assign, round " + std::to_string(round));
         for (int write = 0; write < 40; ++write) {
             const std::string what = "round " + std::to_string(round) + ", write " + std::to_string(write);
@@ -269,7 +281,7 @@ TEST(LineView, AgreesWithAWalkThroughTheTextAfterEveryWrite)
                 const int begin = below(text->length() + 1);
                 const int end = begin + below(std::min(text->length() - begin, 12) + 1);
                 const std::string replacement = below(8) == 0 ? std::string(1100, 'x') : randomChars(below(8));
-                text->replaceRange(begin, end, replacement);
+                text->replaceRange(begin, end, below(8) == 0 ? std::string_view() : replacement);
             }
             expectSameLines(*text, what);
         }
