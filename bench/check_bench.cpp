@@ -11,13 +11,19 @@
 // against the checker.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +192,68 @@ void stepsWithoutPipeline(benchmark::State& bench)
                            benchmark::Counter::kIsRate);
 }
 
+// Workers pinned one to each CPU (worker w to CPU w), all at once, each
+// timing its own ten pieces: the slowest, the fastest and the mean worker's
+// pieces a second. On a machine whose CPUs run a kind of work at different
+// speeds, or at different speeds from one run to the next, these show it
+// where a wall time cannot; a CPU that other programs share slows its
+// worker too. Arguments: the workers (0: one per core), and what a piece
+// is: -1 one program's cases in the checker, or a kind of the reference.
+constexpr std::int64_t kCheckerPiece = -1;
+
+void pinnedWorkers(benchmark::State& bench)
+{
+    const Class& c = theClass();
+    const unsigned jobs = bench.range(0) != 0 ? static_cast<unsigned>(bench.range(0)) : std::thread::hardware_concurrency();
+    const std::int64_t piece = bench.range(1);
+    constexpr int kPiecesEach = 10;
+    std::vector<double> rates(jobs);
+    std::atomic<bool> pinned{true};
+    std::uint64_t total = 0;
+    for (auto _ : bench) {
+        std::vector<std::uint64_t> sums(jobs);
+        std::vector<std::thread> workers;
+        for (unsigned w = 0; w < jobs; ++w) {
+            workers.emplace_back([w, piece, &c, &rates, &sums, &pinned] {
+                cpu_set_t cpus;
+                CPU_ZERO(&cpus);
+                CPU_SET(w, &cpus);
+                if (pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus) != 0) {
+                    pinned = false;
+                }
+                auto machine = std::make_unique<tavlo::MachineState>();
+                std::uint64_t sum = 0;
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < kPiecesEach; ++i) {
+                    if (piece == kCheckerPiece) {
+                        for (const tavlo::check::Case& one : c.exercise.cases) {
+                            sum += tavlo::check::runCase(*machine, kProgram, one).steps;
+                        }
+                    } else {
+                        sum += referencePiece(static_cast<Kind>(piece), static_cast<std::uint64_t>(i) + 1);
+                    }
+                }
+                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                rates[w] = kPiecesEach / took.count();
+                sums[w] = sum;
+            });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        total += std::accumulate(sums.begin(), sums.end(), std::uint64_t{0});
+    }
+    benchmark::DoNotOptimize(total);
+    if (!pinned) {
+        bench.SkipWithError("a worker could not be pinned to its CPU");
+        return;
+    }
+    bench.counters["workers"] = jobs;
+    bench.counters["slowest_per_s"] = *std::min_element(rates.begin(), rates.end());
+    bench.counters["fastest_per_s"] = *std::max_element(rates.begin(), rates.end());
+    bench.counters["mean_per_s"] = std::accumulate(rates.begin(), rates.end(), 0.0) / jobs;
+}
+
 // Arguments as checkClass's: the pieces (one per program) and the workers;
 // then the kind. Worker w takes pieces w, w + jobs, ..., so the last round
 // leaves workers idle exactly as the checker's last programs do; each
@@ -238,6 +306,13 @@ BENCHMARK(stepsWithoutPipeline)
     ->Args({kPrograms / 10, 1})
     ->Args({kPrograms / 10, 7})
     ->Args({kPrograms / 10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(pinnedWorkers)
+    ->ArgsProduct({{1, 7, 0}, {kCheckerPiece, static_cast<std::int64_t>(Kind::Lines)}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)

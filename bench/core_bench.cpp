@@ -1,6 +1,7 @@
 // The cost of one step: on a small loop, and on the worst case the text's
-// capacity allows, where every fetch walks about 5000 line breaks, beside
-// what a plain vector count of those line breaks costs.
+// capacity allows, a loop on lines after about 5000 line breaks, which the
+// text's index of line starts reaches without walking them; beside it what a
+// plain vector count of those line breaks, a walk's best, would cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -65,7 +66,8 @@ void resetOnly(benchmark::State& bench)
 BENCHMARK(resetOnly);
 
 // Line 0 jumps to a loop on the last lines of a 9998-byte text padded with
-// one-character lines, so each fetch walks the whole padding.
+// one-character lines, so a fetch that walked the text would walk the whole
+// padding.
 std::string worstCaseProgram()
 {
     // "jmp NNNN\n" + padding + "inc a\n" + "add NNNN\n" + "jmp NNNN\n" + "1"
@@ -99,8 +101,8 @@ BENCHMARK(worstCaseFetch);
 // The yardstick for the worst case: every line break of the same text counted
 // with SSE2 in byte lanes that are widened every 255 steps, each step
 // comparing `Vectors` 16-byte vectors. With one vector a step waits for the
-// last; with two, consecutive steps overlap. A fetch that finds its line by
-// counting line breaks cannot be much faster than either.
+// last; with two, consecutive steps overlap. A fetch that found its line by
+// counting line breaks could not be much faster than either.
 template <std::size_t Vectors>
 std::size_t sse2LineBreaks(std::string_view text)
 {

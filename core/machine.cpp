@@ -32,10 +32,9 @@ LineNumber effectiveLine(const MachineState& state, const Operand& operand)
 }
 
 // The effective line must exist as a fetchable line, for reads and jumps alike.
-bool fetchOperandLine(const MachineState& state, const Operand& operand, LineBuffer& line)
+std::optional<std::string_view> operandLine(const MachineState& state, const Operand& operand)
 {
-    const LineNumber target = effectiveLine(state, operand);
-    return target >= 0 && fetchLine(state.text.view(), line, target);
+    return lineView(state.text, effectiveLine(state, operand));
 }
 
 bool jumpTaken(Opcode opcode, std::int32_t lastResult)
@@ -57,16 +56,17 @@ bool execute(MachineState& state, RunView& view, Opcode opcode, const Operand& o
     LineNumber& pc = state.programCounter;
     const bool isRegister = operand.mode == OperandMode::Register;
     const auto index = static_cast<std::size_t>(operand.value);
-    LineBuffer line;
 
     switch (opcode) {
-    case Opcode::Lod:
-        if (!fetchOperandLine(state, operand, line)) {
+    case Opcode::Lod: {
+        const std::optional<std::string_view> line = operandLine(state, operand);
+        if (!line) {
             return false;
         }
-        reg[static_cast<std::size_t>(operand.targetRegister)] = parseNumber(line.view());
+        reg[static_cast<std::size_t>(operand.targetRegister)] = parseNumber(*line);
         ++pc;
         return true;
+    }
 
     case Opcode::Str: {
         const LineNumber target = effectiveLine(state, operand);
@@ -94,10 +94,11 @@ bool execute(MachineState& state, RunView& view, Opcode opcode, const Operand& o
     case Opcode::Sub:
     case Opcode::Mul:
     case Opcode::Div: {
-        if (!fetchOperandLine(state, operand, line)) {
+        const std::optional<std::string_view> line = operandLine(state, operand);
+        if (!line) {
             return false;
         }
-        const std::int32_t number = parseNumber(line.view());
+        const std::int32_t number = parseNumber(*line);
         std::int32_t& a = reg[0];
         switch (opcode) {
         case Opcode::Add: a = wrap(bits(a) + bits(number)); break;
@@ -144,7 +145,7 @@ bool execute(MachineState& state, RunView& view, Opcode opcode, const Operand& o
     case Opcode::Jgt:
     case Opcode::Jlt:
         // The target must exist even when the jump is not taken.
-        if (!fetchOperandLine(state, operand, line)) {
+        if (!operandLine(state, operand)) {
             return false;
         }
         pc = jumpTaken(opcode, state.lastResult) ? effectiveLine(state, operand) : pc + 1;
@@ -152,7 +153,7 @@ bool execute(MachineState& state, RunView& view, Opcode opcode, const Operand& o
 
     case Opcode::Jsr: {
         ReturnStack& stack = state.returnStack;
-        if (!fetchOperandLine(state, operand, line) || stack.top + 1 >= ReturnStack::kCapacity) {
+        if (!operandLine(state, operand) || stack.top + 1 >= ReturnStack::kCapacity) {
             return false;
         }
         ++stack.top;
@@ -211,12 +212,14 @@ void resetMachine(MachineState& state, std::string_view editorText)
 
 StepResult executeStep(MachineState& state, RunView& view)
 {
-    // Until the line is known to hold an instruction, nothing is shown.
-    LineBuffer line;
-    if (!fetchLine(state.text.view(), line, state.programCounter)) {
+    // Until the line is known to hold an instruction, nothing is shown. The
+    // line is read in place: it is decoded before the instruction can change
+    // the text, and not looked at after.
+    const std::optional<std::string_view> line = lineView(state.text, state.programCounter);
+    if (!line) {
         return StepResult::Failed;
     }
-    const std::optional<Opcode> opcode = lookupOpcode(line.view());
+    const std::optional<Opcode> opcode = lookupOpcode(*line);
     if (!opcode) {
         return StepResult::Failed;
     }
@@ -224,7 +227,7 @@ StepResult executeStep(MachineState& state, RunView& view)
     view.showCurrentLine(state.programCounter);
 
     Operand operand;
-    if (!parseOperand(line.view(), *opcode, operand)) {
+    if (!parseOperand(*line, *opcode, operand)) {
         return StepResult::Failed;
     }
     const bool ok = execute(state, view, *opcode, operand);

@@ -55,11 +55,12 @@ std::uint32_t countLineFeeds(const char* chars, std::size_t blocks)
 // kNotFound when the text has fewer than n LFs. The result may equal the
 // text's length (the empty place after a final LF).
 //
-// Every fetch walks the text from its start, so this is the interpreter's hot
-// loop. Groups of blocks whose line feeds all lie before the wanted one are
-// only counted; within the group that holds it, whole blocks are counted the
-// same way, and the last block is searched byte by byte.
-int lineStart(std::string_view text, LineNumber n)
+// This walks the text from its start, for a fetch from a bare text; a
+// program text answers from its index instead. Groups of blocks whose line
+// feeds all lie before the wanted one are only counted; within the group
+// that holds it, whole blocks are counted the same way, and the last block
+// is searched byte by byte.
+int walkToLine(std::string_view text, LineNumber n)
 {
     if (n < 0) {
         return kNotFound;
@@ -105,6 +106,8 @@ void ProgramText::assign(std::string_view source)
     std::copy(kept.begin(), kept.end(), chars_.begin());
     length_ = static_cast<int>(kept.size());
     chars_[static_cast<std::size_t>(length_)] = '\0';
+    lineStarts_[0] = 0;
+    lineFeeds_ = indexLineFeeds(1, kept, 0) - 1;
 }
 
 bool ProgramText::replaceRange(int begin, int end, std::string_view replacement)
@@ -121,7 +124,48 @@ bool ProgramText::replaceRange(int begin, int end, std::string_view replacement)
     std::copy(replacement.begin(), replacement.end(), base + begin);
     length_ = newLength;
     chars_[static_cast<std::size_t>(length_)] = '\0';
+
+    // The index changes the same way. The LFs replaced, at [begin, end),
+    // started the lines in entries [first, last), whose starts lie in
+    // (begin, end]; the replacement's own LFs take their place, and the
+    // lines after the range keep their entries, shifted by the change in
+    // length. Line 0 starts at 0 <= begin, so it always stays.
+    const int starts = lineFeeds_ + 1;
+    Index* index = lineStarts_.data();
+    const auto first = static_cast<int>(std::upper_bound(index, index + starts, begin) - index);
+    const auto last = static_cast<int>(std::upper_bound(index + first, index + starts, end) - index);
+    const auto added = static_cast<int>(std::count(replacement.begin(), replacement.end(), kLineFeed));
+    const int kept = starts - last;
+    std::memmove(index + first + added, index + last, static_cast<std::size_t>(kept) * sizeof(Index));
+    const int shift = replacementLength - (end - begin);
+    for (Index* entry = index + first + added; entry != index + first + added + kept; ++entry) {
+        *entry = static_cast<Index>(*entry + shift);
+    }
+    indexLineFeeds(first, replacement, begin);
+    lineFeeds_ = first + added + kept - 1;
     return true;
+}
+
+int ProgramText::indexLineFeeds(int first, std::string_view chars, int offset)
+{
+    int entry = first;
+    for (std::size_t lf = chars.find(kLineFeed); lf != std::string_view::npos; lf = chars.find(kLineFeed, lf + 1)) {
+        lineStarts_[static_cast<std::size_t>(entry++)] = static_cast<Index>(offset + static_cast<int>(lf) + 1);
+    }
+    return entry;
+}
+
+int ProgramText::lineStart(LineNumber n) const
+{
+    if (n < 0 || n > lineFeeds_) {
+        return kNotFound;
+    }
+    return lineStarts_[static_cast<std::size_t>(n)];
+}
+
+int ProgramText::lineEnd(LineNumber n) const
+{
+    return n < lineFeeds_ ? lineStarts_[static_cast<std::size_t>(n) + 1] - 1 : length_;
 }
 
 bool charsEqual(int a, int b, int flags)
@@ -160,7 +204,7 @@ int findText(std::string_view text, std::string_view pattern, int start, int fla
 
 bool fetchLine(std::string_view text, LineBuffer& out, LineNumber n)
 {
-    const int start = lineStart(text, n);
+    const int start = walkToLine(text, n);
     if (start == kNotFound) {
         return false;
     }
@@ -180,23 +224,31 @@ bool fetchLine(std::string_view text, LineBuffer& out, LineNumber n)
     return true;
 }
 
+std::optional<std::string_view> lineView(const ProgramText& text, LineNumber n)
+{
+    const int begin = text.lineStart(n);
+    // The last line is readable only when something follows the final LF.
+    if (begin == kNotFound || begin == text.length()) {
+        return std::nullopt;
+    }
+    const int length = std::min(text.lineEnd(n) - begin, kLineCapacity);
+    return text.view().substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(length));
+}
+
 bool storeNumberInLine(ProgramText& text, LineNumber n, std::int32_t value)
 {
-    const std::string_view chars = text.view();
-    const int begin = lineStart(chars, n);
+    const int begin = text.lineStart(n);
     if (begin == kNotFound) {
         return false;
     }
     // The line's own characters end at its LF, or before a CR that stands
     // right before that LF; whatever break a neighbouring line has does not
     // matter, so bare-LF texts are stored into as safely as CR LF ones.
-    std::size_t end = chars.find(kLineFeed, static_cast<std::size_t>(begin));
-    if (end == std::string_view::npos) {
-        end = chars.size();
-    } else if (end > static_cast<std::size_t>(begin) && chars[end - 1] == kCarriageReturn) {
+    int end = text.lineEnd(n);
+    if (n < text.lineFeeds() && end > begin && text.view()[static_cast<std::size_t>(end - 1)] == kCarriageReturn) {
         --end;
     }
-    return text.replaceRange(begin, static_cast<int>(end), Decimal(value).view());
+    return text.replaceRange(begin, end, Decimal(value).view());
 }
 
 std::int32_t parseNumber(std::string_view s)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,32 @@ void checkFetch(std::string_view text, const std::vector<std::string_view>& piec
     require(tavlo::parseNumber(out.view()) == modelParseNumber(expected), "parseNumber misread a fetched line");
 }
 
+// The program text's own index of line starts, kept through every store,
+// must find line n, its neighbours and, in a short text, every line where a
+// walk through the bare characters finds them.
+void checkIndex(const tavlo::ProgramText& text, LineNumber n)
+{
+    const std::string_view chars = text.view();
+    require(text.lineFeeds() == std::count(chars.begin(), chars.end(), '\n'), "the line index counts other LFs");
+    const auto check = [&](LineNumber k) {
+        tavlo::LineBuffer walked;
+        const bool exists = tavlo::fetchLine(chars, walked, k);
+        const std::optional<std::string_view> indexed = tavlo::lineView(text, k);
+        require(indexed.has_value() == exists, "the line index disagrees with a walk on whether a line exists");
+        require(!exists || *indexed == walked.view(), "the line index finds another line than a walk");
+    };
+    for (std::int64_t k = std::int64_t{n} - 1; k <= std::int64_t{n} + 1; ++k) {
+        if (k >= std::numeric_limits<LineNumber>::min() && k <= std::numeric_limits<LineNumber>::max()) {
+            check(static_cast<LineNumber>(k));
+        }
+    }
+    if (static_cast<std::size_t>(text.lineFeeds()) < kFetchEveryLineUpTo) {
+        for (LineNumber k = -1; k <= text.lineFeeds() + 1; ++k) {
+            check(k);
+        }
+    }
+}
+
 // Stores into a copy of `text` as the model says storeNumberInLine should,
 // and checks the routine against it.
 void checkStore(tavlo::ProgramText& text, LineNumber n, std::int32_t value)
@@ -279,9 +306,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view kept =
         std::string_view(text).substr(0, std::min(text.find('\0'), static_cast<std::size_t>(tavlo::kEditorTextLimit)));
     require(program->view() == kept, "assign kept another text");
+    checkIndex(*program, n);
     checkStore(*program, n, value);
+    checkIndex(*program, n);
     // The longest decimal form next, which is what pushes a text over its capacity.
     checkStore(*program, n, std::numeric_limits<std::int32_t>::min());
+    checkIndex(*program, n);
     checkListing(program->view());
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tavlo {
 namespace {
@@ -80,6 +82,44 @@ TEST(Decode, EveryMnemonicDecodesToItsOwnCode)
     for (std::size_t code = 0; code < kInstructions.size(); ++code) {
         EXPECT_EQ(lookupOpcode(std::string(kInstructions[code].mnemonic) + " a"), static_cast<Opcode>(code))
             << kInstructions[code].mnemonic;
+    }
+}
+
+// The mnemonics are compared four characters at a time. Every line of up to
+// four characters drawn from the mnemonics' letters, an upper-case letter, a
+// blank and a zero byte must decode as "the first row whose mnemonic the
+// line begins with" says, shorter than its mnemonic or not.
+TEST(Decode, EveryShortLineDecodesAsTheFirstMnemonicItBeginsWith)
+{
+    const std::string alphabet = std::string("lodstrincaubmvphjqegzH ") + '\0';
+    std::string line;
+    const auto check = [&line] {
+        std::optional<Opcode> expected;
+        for (std::size_t code = 0; code < kInstructions.size() && !expected; ++code) {
+            if (std::string_view(line).starts_with(kInstructions[code].mnemonic)) {
+                expected = static_cast<Opcode>(code);
+            }
+        }
+        ASSERT_EQ(lookupOpcode(line), expected) << "line '" << line << "' of " << line.size() << " characters";
+    };
+    // Each line in turn, as the digits of a number in base alphabet.size()
+    // whose length grows from 0 to 4.
+    for (std::size_t length = 0; length <= 4; ++length) {
+        std::vector<std::size_t> digits(length, 0);
+        for (;;) {
+            line.clear();
+            for (const std::size_t d : digits) {
+                line += alphabet[d];
+            }
+            check();
+            std::size_t i = 0;
+            while (i < length && ++digits[i] == alphabet.size()) {
+                digits[i++] = 0;
+            }
+            if (i == length) {
+                break;
+            }
+        }
     }
 }
 

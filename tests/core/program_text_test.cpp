@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +208,84 @@ TEST(ProgramTextAssign, KeepsAtMostTheEditorLimitAndStopsAtAZeroByte)
     EXPECT_EQ(text.length(), kEditorTextLimit);
     text.assign(std::string("lod\0halt", 8));
     EXPECT_EQ(text.view(), "lod");
+}
+
+// A program text keeps an index of its line starts through every write, and
+// the step reads its lines through it. After random writes of every kind
+// (stores, and replacements that add or remove line feeds or change a
+// line's length, near the capacity too), every line must come out of the
+// index as a walk through the bare characters finds it (a line past the
+// last must not), and a store must
+// land where it would in a freshly indexed copy: a stale entry shows as a
+// line found elsewhere.
+TEST(LineView, AgreesWithAWalkThroughTheTextAfterEveryWrite)
+{
+    std::mt19937 random(25);  // a fixed seed: the same writes on every run
+    const auto below = [&random](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+    const std::string_view alphabet = "\n\n\r\r\nab05 ";
+    const auto randomChars = [&](int length) {
+        std::string chars;
+        for (int i = 0; i < length; ++i) {
+            chars += alphabet[static_cast<std::size_t>(below(static_cast<int>(alphabet.size())))];
+        }
+        return chars;
+    };
+    // The lines as one walk through the bare characters finds them: the
+    // pieces between LFs, of which the last, after the final LF, is no line
+    // when it is empty.
+    const auto expectSameLines = [](const ProgramText& text, const std::string& what) {
+        const std::string_view chars = text.view();
+        std::vector<std::string_view> pieces;
+        for (std::size_t begin = 0;;) {
+            const std::size_t lf = chars.find('\n', begin);
+            pieces.push_back(chars.substr(begin, lf == std::string_view::npos ? std::string_view::npos : lf - begin));
+            if (lf == std::string_view::npos) {
+                break;
+            }
+            begin = lf + 1;
+        }
+        ASSERT_EQ(text.lineFeeds() + 1, static_cast<LineNumber>(pieces.size())) << what;
+        const auto lines = static_cast<LineNumber>(pieces.back().empty() ? pieces.size() - 1 : pieces.size());
+        for (LineNumber n = -1; n <= lines; ++n) {
+            const std::optional<std::string_view> indexed = lineView(text, n);
+            ASSERT_EQ(indexed.has_value(), n >= 0 && n < lines) << what << ", line " << n;
+            if (indexed) {
+                ASSERT_EQ(*indexed, pieces[static_cast<std::size_t>(n)].substr(0, kLineCapacity)) << what << ", line " << n;
+            }
+        }
+    };
+
+    auto text = std::make_unique<ProgramText>();
+    auto fresh = std::make_unique<ProgramText>();
+    for (int round = 0; round < 100; ++round) {
+        // Mostly short texts; some filled close to the capacity, where stores
+        // are refused, and some with lines longer than a line buffer.
+        const int length = round % 10 == 0 ? kEditorTextLimit - below(20) : below(200);
+        text->assign(round == 1 ? std::string_view() : randomChars(length));
+        expectSameLines(*text, "after assign, round " + std::to_string(round));
+        for (int write = 0; write < 40; ++write) {
+            const std::string what = "round " + std::to_string(round) + ", write " + std::to_string(write);
+            if (below(2) == 0) {
+                const LineNumber n = below(text->lineFeeds() + 3) - 1;
+                const std::int32_t value = below(2) == 0 ? below(100) : static_cast<std::int32_t>(random());
+                // A text a store has grown past the editor's limit cannot be
+                // copied whole by assign; it is still checked line by line.
+                const bool copied = text->length() <= kEditorTextLimit;
+                fresh->assign(text->view());
+                const bool stored = storeNumberInLine(*text, n, value);
+                if (copied) {
+                    ASSERT_EQ(storeNumberInLine(*fresh, n, value), stored) << what;
+                    ASSERT_EQ(text->view(), fresh->view()) << what;
+                }
+            } else {
+                const int begin = below(text->length() + 1);
+                const int end = begin + below(std::min(text->length() - begin, 12) + 1);
+                const std::string replacement = below(8) == 0 ? std::string(1100, 'x') : randomChars(below(8));
+                text->replaceRange(begin, end, below(8) == 0 ? std::string_view() : replacement);
+            }
+            expectSameLines(*text, what);
+        }
+    }
 }
 
 TEST(ParseNumber, BehavesLikeAtoiWithWrapAround)
