@@ -525,7 +525,6 @@ Module["tavloUi"] = (function () {
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
-    const scrolledFrom = e.scrollTop;
     if (whole) {
       const top = e.scrollTop;
       e.value = text;
@@ -552,7 +551,7 @@ Module["tavloUi"] = (function () {
     w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
     w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
     followScroll(w);
-    return e.scrollTop !== scrolledFrom ? 1 : 0;
+    return viewMoved(w) ? 1 : 0;
   };
 
   // A short tone where the desktop editor beeps: a key, commit or paste the
@@ -713,12 +712,26 @@ Module["tavloUi"] = (function () {
     followScroll(w);
   };
 
+  // The rows the editor shows, as the program last asked for them. An edit
+  // tells the program of a change only when they moved (viewMoved below):
+  // the gutter numbers rows, not lines of text, so a typed key that neither
+  // scrolls the box nor changes its height leaves it as it is, and the key
+  // costs no more than the box's own edit.
   ui.editorView = function (win) {
-    const e = ui.windows.get(win).editor;
+    const w = ui.windows.get(win);
+    const e = w.editor;
     const style = getComputedStyle(e);
     const inside = e.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    return [Math.floor(e.scrollTop / ui.lineHeight), Math.max(0, Math.floor(inside / ui.lineHeight))];
+    const view = [Math.floor(e.scrollTop / ui.lineHeight), Math.max(0, Math.floor(inside / ui.lineHeight))];
+    w.viewTold = [e.scrollTop, e.clientHeight, ui.lineHeight];
+    return view;
   };
+
+  function viewMoved(w) {
+    const e = w.editor;
+    const told = w.viewTold;
+    return told === undefined || told[0] !== e.scrollTop || told[1] !== e.clientHeight || told[2] !== ui.lineHeight;
+  }
 
   // ---- dialogs and message boxes ------------------------------------------
 
