@@ -473,6 +473,7 @@ Module["tavloUi"] = (function () {
   // several times as long as in a bare text box. Editing needs the box to
   // have the focus; without it, or where the browser refuses, setRangeText
   // does it. The box's own beforeinput handler lets this edit through.
+  // True when the box's text has fewer lines than before.
   function replaceRange(w, text, from, to) {
     const e = w.editor;
     // The model hands over whole lines; only what differs in them is
@@ -491,8 +492,9 @@ Module["tavloUi"] = (function () {
     to -= tail;
     text = text.substring(head, text.length - tail);
     if (from === to && text.length === 0) {
-      return;
+      return false;
     }
+    const fewerLines = lineBreaks(old.substring(head, old.length - tail)) > lineBreaks(text);
     if (document.activeElement === e && !w.composing) {
       // One unit taken out beside the caret is what the delete keys do
       // without a selection; anything else is selected first. Setting the
@@ -513,24 +515,46 @@ Module["tavloUi"] = (function () {
         w.applying = false;
       }
       if (done) {
-        return;
+        return fewerLines;
       }
     }
     e.setRangeText(text, from, to);
+    return fewerLines;
+  }
+
+  function lineBreaks(text) {
+    let count = 0;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
+      ++count;
+    }
+    return count;
   }
 
   // The model's change put into the box: `text` in place of the box's
   // [from, from + removed), then the model's selection, the caret's line
   // brought into view, and the selection's own copy for the clipboard.
+  //
+  // Where the box is scrolled and how high it is are read before the edit,
+  // while the page's layout is still clean: read after it, they would make
+  // the browser lay the box out at once, inside the key's handler, on top of
+  // the layout of the frame. Only a text that lost lines is read again, since
+  // the box may then have scrolled back; its height does not change with
+  // its text (it always has its vertical scroll bar, never one across).
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
+    let top = e.scrollTop;
+    const view = e.clientHeight;
+    let fewerLines = false;
     if (whole) {
-      const top = e.scrollTop;
       e.value = text;
       e.scrollTop = top;
+      fewerLines = true;
     } else if (removed > 0 || text.length > 0) {
-      replaceRange(w, text, from, from + removed);
+      fewerLines = replaceRange(w, text, from, from + removed);
+    }
+    if (fewerLines) {
+      top = e.scrollTop;
     }
     const start = Math.min(anchor, caret);
     const end = Math.max(anchor, caret);
@@ -541,17 +565,21 @@ Module["tavloUi"] = (function () {
     w.lastSelection = [e.selectionStart, e.selectionEnd, e.selectionDirection];
     if (caretLine >= 0) {
       const lh = ui.lineHeight;
-      const view = e.clientHeight;
-      if (caretLine * lh < e.scrollTop) {
-        e.scrollTop = caretLine * lh;
-      } else if ((caretLine + 1) * lh > e.scrollTop + view) {
-        e.scrollTop = (caretLine + 1) * lh - view + (view % lh);
+      let wanted = top;
+      if (caretLine * lh < top) {
+        wanted = caretLine * lh;
+      } else if ((caretLine + 1) * lh > top + view) {
+        wanted = (caretLine + 1) * lh - view + (view % lh);
+      }
+      if (wanted !== top) {
+        e.scrollTop = wanted;
+        top = e.scrollTop;
       }
     }
     w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
     w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
-    followScroll(w);
-    return viewMoved(w) ? 1 : 0;
+    followScroll(w, top);
+    return viewMoved(w, top, view) ? 1 : 0;
   };
 
   // A short tone where the desktop editor beeps: a key, commit or paste the
@@ -664,8 +692,8 @@ Module["tavloUi"] = (function () {
 
   // The gutter's rows move with the editor's text, also by the part of a row
   // a scroll leaves over.
-  function followScroll(w) {
-    const shift = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+  function followScroll(w, top = w.editor.scrollTop) {
+    const shift = "translateY(" + (-(top % ui.lineHeight)) + "px)";
     if (w.rowsShift !== shift) {
       w.rowsShift = shift;
       w.rows.style.transform = shift;
@@ -727,10 +755,9 @@ Module["tavloUi"] = (function () {
     return view;
   };
 
-  function viewMoved(w) {
-    const e = w.editor;
+  function viewMoved(w, top, height) {
     const told = w.viewTold;
-    return told === undefined || told[0] !== e.scrollTop || told[1] !== e.clientHeight || told[2] !== ui.lineHeight;
+    return told === undefined || told[0] !== top || told[1] !== height || told[2] !== ui.lineHeight;
   }
 
   // ---- dialogs and message boxes ------------------------------------------

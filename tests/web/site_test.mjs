@@ -735,9 +735,20 @@ async function theGutterFollowsEveryScroll(page) {
     await nextFrame(page);
     await nextFrame(page);
   }
+  // Backspace at the end of the text scrolled to its end: each line break it
+  // takes out makes the box scroll back by a row, in the frame of the key.
+  await page.key("End", "End", 35, 2);
+  const lastTop = await page.evaluate("document.querySelector('.tavlo-editor').scrollTop");
+  for (let i = 0; i < 2 * "put a\n".length; ++i) {
+    await page.key("Backspace", "Backspace", 8);
+    await nextFrame(page);
+    await nextFrame(page);
+  }
   const frames = await page.evaluate("window.tavloFrames.on = false; window.tavloFrames");
-  same([frames.wrong, frames.drawn > viewRows, await page.evaluate("document.querySelector('.tavlo-editor').scrollTop > 0")],
-       [[], true, true], "while arrow keys scroll the editor, every frame's gutter numbers the rows beside it");
+  same([frames.wrong, frames.drawn > viewRows,
+        await page.evaluate(`document.querySelector('.tavlo-editor').scrollTop < ${lastTop}`)],
+       [[], true, true], "while arrow keys scroll the editor and Backspace takes lines off its end, every frame's " +
+                         "gutter numbers the rows beside it");
 
   // The listing draws the rows a scroll brings into view.
   await page.key("r", "KeyR", 82, ALT);
