@@ -344,12 +344,34 @@ Module["tavloUi"] = (function () {
       w.stale = true;
       post(record);
     };
+    // Backspace and Delete alone are taken at the browser's own edit that
+    // follows them (beforeinput), not at the key: Firefox draws an edit made
+    // from a key's handler a frame later than one made while it edits, which
+    // made these keys slower than in a bare text box. The edit is still the
+    // key map's, and the browser's own is refused there. Where the browser
+    // has nothing to delete it begins no edit; the key map has its say at the
+    // key's release, or at the next key, whichever comes first.
+    w.keyAtInput = null;
+    const keyAtInputTaken = function () {
+      if (w.keyAtInput !== null) {
+        const key = w.keyAtInput;
+        w.keyAtInput = null;
+        send(EDIT_KEY, "", key, 0);
+      }
+    };
+    editor.addEventListener("keyup", keyAtInputTaken);
+    editor.addEventListener("blur", keyAtInputTaken);
     editor.addEventListener("beforeinput", function (event) {
       const type = event.inputType;
       if (type === "insertCompositionText" || w.composing || w.applying) {
         return;
       }
       event.preventDefault();
+      if (w.keyAtInput !== null && type.startsWith("delete")) {
+        keyAtInputTaken();
+        return;
+      }
+      keyAtInputTaken();
       if (type === "insertText" || type === "insertReplacementText") {
         const text = event.data !== null ? event.data
                                          : event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : "";
@@ -392,7 +414,12 @@ Module["tavloUi"] = (function () {
       const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
       const edit = w.editorKeys.get(name + "\t" + bits);
       const composing = event.isComposing || w.composing;
+      keyAtInputTaken();
       if (edit === undefined || (composing && !edit.history)) {
+        return;
+      }
+      if (!composing && bits === 0 && (name === "Backspace" || name === "Delete")) {
+        w.keyAtInput = edit.key;
         return;
       }
       event.preventDefault();
