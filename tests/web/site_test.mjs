@@ -1170,6 +1170,22 @@ async function itOpensAgainWithoutTheServer(browser, page, server, roots, origin
   const updated = anUpdatedSite();
   const after = "tavlo-site-" + versionOf(updated);
   check(after !== before, "a site with a guide page changed is a new version (" + before + ", " + after + ")");
+  // Half copied onto the server: the new worker beside the old files. The
+  // new worker is refused, and the old one keeps serving its copy.
+  const halfCopied = mkdtempSync(join(tmpdir(), "tavlo-site-half-"));
+  cpSync(site, halfCopied, {recursive: true});
+  cpSync(join(updated, "service-worker.js"), join(halfCopied, "service-worker.js"));
+  roots[0] = halfCopied;
+  try {
+    await controlled.evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => null)");
+    await controlled.waitFor("navigator.serviceWorker.getRegistration().then((r) => " +
+                             "r.installing === null && r.waiting === null && r.active !== null)", 20000,
+                             "the worker of the half-copied site given up");
+    same(Object.keys(await controlled.evaluate(KEPT)), [before],
+         "a site half copied onto the server leaves the copy of the earlier version as it was");
+  } finally {
+    rmSync(halfCopied, {recursive: true, force: true});
+  }
   roots[0] = updated;
   try {
     // The browser looks for a new worker at every load; the test asks at once.
