@@ -62,21 +62,42 @@ const TIMER = `(function () {
   }, true);
 })()`;
 
-async function measure(page) {
+async function prepare(page) {
   await page.evaluate(TIMER);
   await clickOn(page, ".tavlo-editor");
   await press(page, "End", true);
-  const times = {x: [], Backspace: []};
-  for (let i = 0; i < rounds; ++i) {
-    for (const key of ["x", "Backspace"]) {
-      const count = await page.evaluate("window.tavloTimes.length");
-      await press(page, key);
-      await page.waitFor("window.tavloTimes.length > " + count, 10000, "the frame after " + key);
-      times[key].push(await page.evaluate("window.tavloTimes[window.tavloTimes.length - 1]"));
+}
+
+// One `x` and one Backspace on the page, each key's time added to `times`.
+async function pair(page, times) {
+  for (const key of ["x", "Backspace"]) {
+    const count = await page.evaluate("window.tavloTimes.length");
+    await press(page, key);
+    await page.waitFor("window.tavloTimes.length > " + count, 10000, "the frame after " + key);
+    times[key].push(await page.evaluate("window.tavloTimes[window.tavloTimes.length - 1]"));
+  }
+}
+
+// The two pages' keys are taken in turns, a few at a time, so that a machine
+// busy with something else slows both alike. The first pair after the
+// browser has switched to a page is left out: that page draws its first
+// frame again.
+const BLOCK = 5;
+async function measureInTurns(pages) {
+  const times = pages.map(() => ({x: [], Backspace: []}));
+  for (let done = 0; done < rounds; done += BLOCK) {
+    for (let i = 0; i < pages.length; ++i) {
+      await pages[i].bringToFront();
+      await pair(pages[i], {x: [], Backspace: []});
+      for (let k = 0; k < Math.min(BLOCK, rounds - done); ++k) {
+        await pair(pages[i], times[i]);
+      }
     }
   }
-  return {x: median(times.x), Backspace: median(times.Backspace),
-          bytes: await page.evaluate("document.querySelector('.tavlo-editor').value.length")};
+  return Promise.all(pages.map(async (page, i) => ({
+    x: median(times[i].x), Backspace: median(times[i].Backspace),
+    bytes: await page.evaluate("document.querySelector('.tavlo-editor').value.length"),
+  })));
 }
 
 const engine = await openEngine(engineName || "chromium", [site, bare]);
@@ -84,13 +105,14 @@ try {
   const reference = await engine.newPage();
   await reference.open(engine.origin + "/bare.html");
   await reference.waitFor("window.tavloReady === true", 15000, "the bare page");
-  const bareTimes = await measure(reference);
+  await prepare(reference);
 
   const page = await engine.newPage();
   await page.open(engine.origin + "/index.html");
   await page.waitFor("document.querySelector('.tavlo-editor') !== null", 15000, "the main window");
   await openProgram(page, program);
-  const siteTimes = await measure(page);
+  await prepare(page);
+  const [bareTimes, siteTimes] = await measureInTurns([reference, page]);
 
   console.log(engine.name + ": median ms from a key to its frame, " + siteTimes.bytes + " characters after each " +
               "Backspace (" + bareTimes.bytes + " in the bare box)");

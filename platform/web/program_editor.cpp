@@ -11,7 +11,8 @@ EM_JS(void, tavlo_editor_set_text, (int window, const char16_t* text, int units)
     Module.tavloUi.setEditorText(window, UTF16ToString(text, units * 2));
 });
 EM_JS(void, tavlo_editor_beep, (), { Module.tavloUi.beep(); });
-// Returns 1 when bringing the caret into view scrolled the box.
+// Returns 1 when the rows the box shows moved since the program last asked
+// for them (ui.js, viewMoved).
 EM_JS(int, tavlo_editor_show_edit,
       (int window, int whole, int from, int removed, const char16_t* text, int units, int anchor, int caret,
        int caretLine, const char16_t* clipText, int clipUnits, const char* clipBytes, int clipSize),
@@ -146,14 +147,15 @@ bool ProgramEditor::handleEdit(const Event& event)
     const EditOutcome outcome = apply(event);
     // A composition was shown by the browser itself, so the box no longer
     // holds the model's text: it gets all of it back, committed or not.
-    const bool scrolled = show(static_cast<Edit>(event.id) == Edit::Commit);
+    const bool moved = show(static_cast<Edit>(event.id) == Edit::Commit);
     if (wantsBeep(outcome)) {
         tavlo_editor_beep();
     }
     // A scroll that brought the caret into view is reported now, so that the
     // gutter is renumbered before the page is drawn with the box scrolled;
-    // the browser's scroll event comes only a frame or more later.
-    return changedText(outcome) || scrolled;
+    // the browser's scroll event comes only a frame or more later. An edit
+    // that left the rows shown where they were is not reported at all.
+    return moved;
 }
 
 bool ProgramEditor::show(bool whole)

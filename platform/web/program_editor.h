@@ -22,15 +22,16 @@ public:
 
     std::string bytes() const { return model_.bytes(); }
     void setBytes(std::string_view bytes);
-    // Carries out an edit the page asked for; true when what the editor
-    // shows may have moved.
+    // Carries out an edit the page asked for; true when the rows the editor
+    // shows moved (it scrolled, or its height changed) since the program
+    // last asked for them.
     bool handleEdit(const Event& event);
 
     const EditorModel& model() const { return model_; }
 
 private:
     EditOutcome apply(const Event& event);
-    // Puts the model's change into the box; true when that scrolled it.
+    // Puts the model's change into the box; true when the rows it shows moved.
     bool show(bool whole);
 
     int window_;

@@ -344,12 +344,34 @@ Module["tavloUi"] = (function () {
       w.stale = true;
       post(record);
     };
+    // Backspace and Delete alone are taken at the browser's own edit that
+    // follows them (beforeinput), not at the key: Firefox draws an edit made
+    // from a key's handler a frame later than one made while it edits, which
+    // made these keys slower than in a bare text box. The edit is still the
+    // key map's, and the browser's own is refused there. Where the browser
+    // has nothing to delete it begins no edit; the key map has its say at the
+    // key's release, or at the next key, whichever comes first.
+    w.keyAtInput = null;
+    const keyAtInputTaken = function () {
+      if (w.keyAtInput !== null) {
+        const key = w.keyAtInput;
+        w.keyAtInput = null;
+        send(EDIT_KEY, "", key, 0);
+      }
+    };
+    editor.addEventListener("keyup", keyAtInputTaken);
+    editor.addEventListener("blur", keyAtInputTaken);
     editor.addEventListener("beforeinput", function (event) {
       const type = event.inputType;
       if (type === "insertCompositionText" || w.composing || w.applying) {
         return;
       }
       event.preventDefault();
+      if (w.keyAtInput !== null && type.startsWith("delete")) {
+        keyAtInputTaken();
+        return;
+      }
+      keyAtInputTaken();
       if (type === "insertText" || type === "insertReplacementText") {
         const text = event.data !== null ? event.data
                                          : event.dataTransfer !== null ? event.dataTransfer.getData("text/plain") : "";
@@ -398,7 +420,12 @@ Module["tavloUi"] = (function () {
       const name = event.key.length === 1 ? event.key.toLowerCase() : event.key;
       const edit = w.editorKeys.get(name + "\t" + bits);
       const composing = event.isComposing || w.composing;
+      keyAtInputTaken();
       if (edit === undefined || (composing && !edit.history)) {
+        return;
+      }
+      if (!composing && bits === 0 && (name === "Backspace" || name === "Delete")) {
+        w.keyAtInput = edit.key;
         return;
       }
       event.preventDefault();
@@ -480,6 +507,7 @@ Module["tavloUi"] = (function () {
   // several times as long as in a bare text box. Editing needs the box to
   // have the focus; without it, or where the browser refuses, setRangeText
   // does it. The box's own beforeinput handler lets this edit through.
+  // True when the box's text has fewer lines than before.
   function replaceRange(w, text, from, to) {
     const e = w.editor;
     // The model hands over whole lines; only what differs in them is
@@ -498,8 +526,9 @@ Module["tavloUi"] = (function () {
     to -= tail;
     text = text.substring(head, text.length - tail);
     if (from === to && text.length === 0) {
-      return;
+      return false;
     }
+    const fewerLines = lineBreaks(old.substring(head, old.length - tail)) > lineBreaks(text);
     if (document.activeElement === e && !w.composing) {
       // One unit taken out beside the caret is what the delete keys do
       // without a selection; anything else is selected first. Setting the
@@ -520,25 +549,46 @@ Module["tavloUi"] = (function () {
         w.applying = false;
       }
       if (done) {
-        return;
+        return fewerLines;
       }
     }
     e.setRangeText(text, from, to);
+    return fewerLines;
+  }
+
+  function lineBreaks(text) {
+    let count = 0;
+    for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) {
+      ++count;
+    }
+    return count;
   }
 
   // The model's change put into the box: `text` in place of the box's
   // [from, from + removed), then the model's selection, the caret's line
   // brought into view, and the selection's own copy for the clipboard.
+  //
+  // Where the box is scrolled and how high it is are read before the edit,
+  // while the page's layout is still clean: read after it, they would make
+  // the browser lay the box out at once, inside the key's handler, on top of
+  // the layout of the frame. Only a text that lost lines is read again, since
+  // the box may then have scrolled back; its height does not change with
+  // its text (it always has its vertical scroll bar, never one across).
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
-    const scrolledFrom = e.scrollTop;
+    let top = e.scrollTop;
+    const view = e.clientHeight;
+    let fewerLines = false;
     if (whole) {
-      const top = e.scrollTop;
       e.value = text;
       e.scrollTop = top;
+      fewerLines = true;
     } else if (removed > 0 || text.length > 0) {
-      replaceRange(w, text, from, from + removed);
+      fewerLines = replaceRange(w, text, from, from + removed);
+    }
+    if (fewerLines) {
+      top = e.scrollTop;
     }
     const start = Math.min(anchor, caret);
     const end = Math.max(anchor, caret);
@@ -549,17 +599,21 @@ Module["tavloUi"] = (function () {
     w.lastSelection = [e.selectionStart, e.selectionEnd, e.selectionDirection];
     if (caretLine >= 0) {
       const lh = ui.lineHeight;
-      const view = e.clientHeight;
-      if (caretLine * lh < e.scrollTop) {
-        e.scrollTop = caretLine * lh;
-      } else if ((caretLine + 1) * lh > e.scrollTop + view) {
-        e.scrollTop = (caretLine + 1) * lh - view + (view % lh);
+      let wanted = top;
+      if (caretLine * lh < top) {
+        wanted = caretLine * lh;
+      } else if ((caretLine + 1) * lh > top + view) {
+        wanted = (caretLine + 1) * lh - view + (view % lh);
+      }
+      if (wanted !== top) {
+        e.scrollTop = wanted;
+        top = e.scrollTop;
       }
     }
     w.clip = start === end ? null : {s: start, e: end, text: clipText, bytes: clipBytes};
     w.stale = ui.queue.some(function (r) { return r.k === EVENT_EDIT && r.w === win; });
-    followScroll(w);
-    return e.scrollTop !== scrolledFrom ? 1 : 0;
+    followScroll(w, top);
+    return viewMoved(w, top, view) ? 1 : 0;
   };
 
   // A short tone where the desktop editor beeps: a key, commit or paste the
@@ -672,8 +726,8 @@ Module["tavloUi"] = (function () {
 
   // The gutter's rows move with the editor's text, also by the part of a row
   // a scroll leaves over.
-  function followScroll(w) {
-    const shift = "translateY(" + (-(w.editor.scrollTop % ui.lineHeight)) + "px)";
+  function followScroll(w, top = w.editor.scrollTop) {
+    const shift = "translateY(" + (-(top % ui.lineHeight)) + "px)";
     if (w.rowsShift !== shift) {
       w.rowsShift = shift;
       w.rows.style.transform = shift;
@@ -720,12 +774,25 @@ Module["tavloUi"] = (function () {
     followScroll(w);
   };
 
+  // The rows the editor shows, as the program last asked for them. An edit
+  // tells the program of a change only when they moved (viewMoved below):
+  // the gutter numbers rows, not lines of text, so a typed key that neither
+  // scrolls the box nor changes its height leaves it as it is, and the key
+  // costs no more than the box's own edit.
   ui.editorView = function (win) {
-    const e = ui.windows.get(win).editor;
+    const w = ui.windows.get(win);
+    const e = w.editor;
     const style = getComputedStyle(e);
     const inside = e.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-    return [Math.floor(e.scrollTop / ui.lineHeight), Math.max(0, Math.floor(inside / ui.lineHeight))];
+    const view = [Math.floor(e.scrollTop / ui.lineHeight), Math.max(0, Math.floor(inside / ui.lineHeight))];
+    w.viewTold = [e.scrollTop, e.clientHeight, ui.lineHeight];
+    return view;
   };
+
+  function viewMoved(w, top, height) {
+    const told = w.viewTold;
+    return told === undefined || told[0] !== top || told[1] !== height || told[2] !== ui.lineHeight;
+  }
 
   // ---- dialogs and message boxes ------------------------------------------
 

@@ -10,7 +10,7 @@
 // The file pickers are replaced by files on the page's private storage
 // (navigator.storage.getDirectory()), named by the test before each pick.
 import { execFileSync } from "node:child_process";
-import { closeSync, existsSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { closeSync, cpSync, existsSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -735,9 +735,20 @@ async function theGutterFollowsEveryScroll(page) {
     await nextFrame(page);
     await nextFrame(page);
   }
+  // Backspace at the end of the text scrolled to its end: each line break it
+  // takes out makes the box scroll back by a row, in the frame of the key.
+  await page.key("End", "End", 35, 2);
+  const lastTop = await page.evaluate("document.querySelector('.tavlo-editor').scrollTop");
+  for (let i = 0; i < 2 * "put a\n".length; ++i) {
+    await page.key("Backspace", "Backspace", 8);
+    await nextFrame(page);
+    await nextFrame(page);
+  }
   const frames = await page.evaluate("window.tavloFrames.on = false; window.tavloFrames");
-  same([frames.wrong, frames.drawn > viewRows, await page.evaluate("document.querySelector('.tavlo-editor').scrollTop > 0")],
-       [[], true, true], "while arrow keys scroll the editor, every frame's gutter numbers the rows beside it");
+  same([frames.wrong, frames.drawn > viewRows,
+        await page.evaluate(`document.querySelector('.tavlo-editor').scrollTop < ${lastTop}`)],
+       [[], true, true], "while arrow keys scroll the editor and Backspace takes lines off its end, every frame's " +
+                         "gutter numbers the rows beside it");
 
   // The listing draws the rows a scroll brings into view.
   await page.key("r", "KeyR", 82, ALT);
@@ -1089,14 +1100,49 @@ function siteFiles(folder = site, prefix = "/") {
   return files.sort();
 }
 
+// The version a built site's worker keeps it under (its cache's name).
+function versionOf(folder) {
+  return /^const VERSION = "([0-9a-f]+)";$/m.exec(readFileSync(join(folder, "service-worker.js"), "utf8"))[1];
+}
+
+// What the worker's copy holds, in a page it serves: the addresses kept under
+// each of the site's caches, by the cache's name.
+const KEPT = `(async function () {
+  const kept = {};
+  for (const name of await caches.keys()) {
+    if (name.startsWith("tavlo-site-")) {
+      const cache = await caches.open(name);
+      kept[name] = (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
+    }
+  }
+  return kept;
+})()`;
+
+// The same site built again with one guide page changed, as a teacher puts
+// an updated site on the server: the build's own step names its version.
+function anUpdatedSite() {
+  const folder = mkdtempSync(join(tmpdir(), "tavlo-site-updated-"));
+  cpSync(site, folder, {recursive: true});
+  const page = join(folder, "guide", "index.html");
+  writeFileSync(page, readFileSync(page, "utf8") + "\n<!-- " + UPDATED + " -->\n");
+  const stamp = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "web", "stamp_service_worker.py");
+  const worker = join(folder, "service-worker.js");
+  execFileSync("python3", [stamp, worker, folder, worker]);
+  return folder;
+}
+const UPDATED = "tavlo-test: the updated guide";
+
 // Once loaded, the page opens again with the server gone: the service
-// worker answers from its copy of every file, the guide's among them.
-async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
+// worker answers from its copy of every file, the guide's among them. A site
+// updated on the server replaces the copy whole, so that without a network
+// a learner gets the new files, never the old ones or a mixture.
+async function itOpensAgainWithoutTheServer(browser, page, server, roots, origin) {
   const files = siteFiles();
   check(files.includes("/guide/index.html") && files.some((f) => f.startsWith("/guide/images/")),
         "the site holds the guide with its pictures");
+  const before = "tavlo-site-" + versionOf(site);
   await page.waitFor(`navigator.serviceWorker.ready.then(async function () {
-    const cache = await caches.open("tavlo-site-v1");
+    const cache = await caches.open(${JSON.stringify(before)});
     return (await cache.keys()).length >= ${files.length};
   })`, 10000, "the service worker's copy of the site");
   // The copy holds the site's files and nothing else: not a file asked for
@@ -1107,9 +1153,9 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
     await fetch("index.html?x=1");
     await fetch("tavlo.css?v=2");
     await fetch("not-the-site.txt");
-    // The worker keeps a copy after it has answered, so a copy it should
-    // not keep is looked for a while; it shows within milliseconds.
-    const cache = await caches.open("tavlo-site-v1");
+    // A worker that kept a copy after it has answered would show it within
+    // milliseconds, so a copy it should not keep is looked for a while.
+    const cache = await caches.open(${JSON.stringify(before)});
     const kept = async () => (await cache.keys()).map((r) => new URL(r.url).pathname + new URL(r.url).search).sort();
     for (const until = Date.now() + 1000; Date.now() < until;) {
       if ((await kept()).length > ${files.length}) {
@@ -1120,8 +1166,51 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
     return kept();
   })()`);
   same(kept, files, "the offline copy keeps the site's own files only, every one of them");
-  server.closeAllConnections();
-  await new Promise((resolve) => server.close(resolve));
+
+  const updated = anUpdatedSite();
+  const after = "tavlo-site-" + versionOf(updated);
+  check(after !== before, "a site with a guide page changed is a new version (" + before + ", " + after + ")");
+  // Half copied onto the server: the new worker beside the old files. The
+  // new worker is refused, and the old one keeps serving its copy.
+  const halfCopied = mkdtempSync(join(tmpdir(), "tavlo-site-half-"));
+  cpSync(site, halfCopied, {recursive: true});
+  cpSync(join(updated, "service-worker.js"), join(halfCopied, "service-worker.js"));
+  roots[0] = halfCopied;
+  try {
+    await controlled.evaluate("navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => null)");
+    await controlled.waitFor("navigator.serviceWorker.getRegistration().then((r) => " +
+                             "r.installing === null && r.waiting === null && r.active !== null)", 20000,
+                             "the worker of the half-copied site given up");
+    same(Object.keys(await controlled.evaluate(KEPT)), [before],
+         "a site half copied onto the server leaves the copy of the earlier version as it was");
+  } finally {
+    rmSync(halfCopied, {recursive: true, force: true});
+  }
+  roots[0] = updated;
+  try {
+    // The browser looks for a new worker at every load; the test asks at once.
+    const found = await controlled.evaluate(`navigator.serviceWorker.getRegistration().then(async function (r) {
+      await r.update();
+      return r.installing !== null || r.waiting !== null || r.active.state !== "activated";
+    })`);
+    check(found, "the updated site brings a new service worker");
+    if (found) {
+      await controlled.waitFor(`navigator.serviceWorker.getRegistration().then(async function (r) {
+        return r.installing === null && r.waiting === null && r.active.state === "activated" &&
+               (await caches.keys()).filter((n) => n.startsWith("tavlo-site-")).join() === ${JSON.stringify(after)};
+      })`, 20000, "the new worker in place of the old one, with its copy alone");
+    }
+    const copies = await controlled.evaluate(KEPT);
+    same(Object.keys(copies), [after], "the copy of the earlier version is gone");
+    same(copies[after], files, "the new copy keeps every file of the site");
+    check((await controlled.evaluate(`caches.open(${JSON.stringify(after)})
+      .then((c) => c.match("guide/index.html")).then((r) => r.text())`)).includes(UPDATED),
+          "the new copy holds the updated guide page");
+  } finally {
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    rmSync(updated, {recursive: true, force: true});
+  }
   await page.evaluate("window.tavloOldPage = true");
   await page.reload();
   await page.waitFor("window.tavloOldPage === undefined && document.querySelector('.tavlo-editor') !== null && " +
@@ -1138,6 +1227,8 @@ async function itOpensAgainWithoutTheServer(browser, page, server, origin) {
                       "Array.from(document.images).every((i) => i.complete && i.naturalWidth > 0)", 10000,
                       "the guide without the server");
   check(true, "without the server the guide opens with its pictures");
+  check((await guide.evaluate("fetch('index.html').then((r) => r.text())")).includes(UPDATED),
+        "without the server the guide is the updated one");
 }
 
 // A browser that is not installed is a skip (CTest's SKIP_RETURN_CODE), said
@@ -1147,7 +1238,9 @@ if (!existsSync(executable)) {
   console.log("SKIP the site test: no browser at " + executable + " (scripts/setup installs it)");
   process.exit(77);
 }
-const {server, origin} = await serve([site]);
+// The folder served can change under the same address (a site updated).
+const roots = [site];
+const {server, origin} = await serve(roots);
 const browser = await (firefox ? launchFirefox() : launchChromium());
 try {
   const started = Date.now();
@@ -1183,7 +1276,7 @@ try {
     await itStaysRightUnderTheBrowsersZoom(browser, origin);
   }
   // Last: it stops the server.
-  await itOpensAgainWithoutTheServer(browser, page, server, origin);
+  await itOpensAgainWithoutTheServer(browser, page, server, roots, origin);
   same(watched.flatMap(violations), [], "the policy refused nothing the site does, in any of its pages");
   console.log("site test: " + (Date.now() - started) + " ms");
 } catch (e) {
