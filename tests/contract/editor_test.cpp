@@ -159,7 +159,11 @@ std::vector<Script> scripts(OwnClip& clip)
         {"typing, breaks and refusals",
          "",
          {type(u"mov a, 1"), key("Return", Key::Return), type(u"\u3042\u00E9x"), key("Ctrl+Return", Key::Return, kControl),
-          key("Tab", Key::Tab), type(u"\U0001F600"), key("Ctrl+Z", Key::Z, kControl), key("Ctrl+Z", Key::Z, kControl),
+          key("Tab", Key::Tab),
+          // A tab, a CR and an LF that come without their keys, as an
+          // on-screen keyboard or a program typing for the user sends them:
+          // each types as its key does, a CR or an LF as a CR LF break.
+          type(u"\t\r\n"), type(u"\U0001F600"), key("Ctrl+Z", Key::Z, kControl), key("Ctrl+Z", Key::Z, kControl),
           key("Ctrl+Y", Key::Y, kControl),
           // Last: it may take the focus out of the editor.
           key("Shift+Tab", Key::Tab, kShift)}},
