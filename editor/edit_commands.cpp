@@ -16,8 +16,8 @@ EditOutcome carryOut(EditorModel& model, KeyEdit edit, EditorClipboard& clipboar
         }
         return clipboard.put(model.copy()) ? model.deleteSelection() : EditOutcome::RefusedByClipboard;
     case KeyEdit::Paste:
-        if (const std::optional<ClipboardContent> content = clipboard.content()) {
-            return content->bytes ? model.pasteBytes(*content->bytes) : model.pasteText(content->text);
+        if (const std::optional<Carried> content = clipboard.content()) {
+            return model.paste(*content);
         }
         return EditOutcome::Unchanged;
     default:

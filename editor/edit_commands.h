@@ -13,13 +13,6 @@
 
 namespace tavlo::editor {
 
-// What the clipboard holds for a paste: the exact bytes when an editor's own
-// copy put them there, else plain text from elsewhere.
-struct ClipboardContent {
-    std::optional<std::string> bytes;
-    std::u16string text;
-};
-
 // The system's clipboard, as a backend reaches it.
 class EditorClipboard {
 public:
@@ -27,9 +20,10 @@ public:
     // Puts a copy there, its bytes for an editor and its text for other
     // programs; false when the clipboard did not take it.
     virtual bool put(const EditorClip& clip) = 0;
-    // What a paste takes; nullopt when the clipboard holds no text or cannot
-    // be read.
-    virtual std::optional<ClipboardContent> content() = 0;
+    // What a paste takes: the exact bytes when an editor's own copy put them
+    // there, else plain text from elsewhere; nullopt when the clipboard holds
+    // no text or cannot be read.
+    virtual std::optional<Carried> content() = 0;
     // Whether a paste would find text there, asked for a menu.
     virtual bool holdsText() = 0;
 

@@ -68,13 +68,33 @@ KeyEdit keyEdit(Key key, Modifiers modifiers)
     }
 }
 
+namespace {
+
+constexpr char16_t kFirstPrintable = 0x20;
+constexpr char16_t kDeleteCharacter = 0x7F;
+constexpr char16_t kFirstAfterControls = 0xA0;
+constexpr char32_t kFirstBeyondBasicPlane = 0x10000;
+
+// The characters a key brings that type: none of the control characters
+// (C0, DEL, C1) but tab, CR and LF. Those three come without their key
+// from an on-screen keyboard or a program typing for the user, and then
+// type as Tab and Enter do: a CR or an LF breaks the line with CR LF.
+constexpr bool typesCharacter(char16_t c)
+{
+    if (c == u'\t' || c == u'\r' || c == u'\n') {
+        return true;
+    }
+    return c >= kFirstPrintable && (c < kDeleteCharacter || c >= kFirstAfterControls);
+}
+
+constexpr bool isHighHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool isLowHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
 bool typesText(std::u16string_view text, Modifiers modifiers)
 {
-    if (text.empty() || !keyTypes(modifiers)) {
-        return false;
-    }
-    // C0 controls, DEL and C1 controls.
-    return std::none_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+    return !text.empty() && keyTypes(modifiers) && std::all_of(text.begin(), text.end(), typesCharacter);
 }
 
 EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
@@ -112,17 +132,6 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit)
     return EditOutcome::Unchanged;
 }
 
-namespace {
-
-constexpr char16_t kFirstPrintable = 0x20;
-constexpr char16_t kDeleteCharacter = 0x7F;
-constexpr char32_t kFirstBeyondBasicPlane = 0x10000;
-
-constexpr bool isHighHalf(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool isLowHalf(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-}  // namespace
-
 EditOutcome KeyCharacters::type(EditorModel& model, char16_t unit)
 {
     // A high half that no low half followed is left out.
@@ -135,7 +144,7 @@ EditOutcome KeyCharacters::type(EditorModel& model, char16_t unit)
         const char16_t pair[] = {high, unit};
         return model.insertTyped(std::u16string_view(pair, 2));
     }
-    if ((unit < kFirstPrintable && unit != u'\t') || unit == kDeleteCharacter) {
+    if (!typesCharacter(unit)) {
         return EditOutcome::Unchanged;
     }
     return model.insertTyped(std::u16string_view(&unit, 1));

@@ -6,7 +6,8 @@
 // has text that types (typesText), or else goes on to the window.
 //
 // The keys that differed between systems are chosen once:
-// - Return and Enter, with Shift or Ctrl too, break the line with CR LF.
+// - Return and Enter, with Shift or Ctrl too, break the line with CR LF;
+//   so does a CR or an LF character that comes without the key.
 // - Backspace and Delete take a character (or the selection); with Ctrl, a
 //   word: Ctrl+Backspace the white space before the caret and the word
 //   before that, Ctrl+Delete the word after the caret and the white space
@@ -86,7 +87,9 @@ constexpr bool keyTypes(Modifiers modifiers) { return modifiers.control == modif
 
 // Whether the text a key press brings, for a key the map gives no edit,
 // types: held as keyTypes allows, and never a control character, which a
-// key such as Escape or Ctrl with a letter brings.
+// key such as Escape or Ctrl with a letter brings, but tab, CR and LF,
+// which an on-screen keyboard or a program typing for the user sends
+// without the Tab or Enter key; a CR or an LF types a CR LF break.
 bool typesText(std::u16string_view text, Modifiers modifiers);
 
 // True for the edits the model carries out alone; cut, copy and paste need
@@ -106,7 +109,8 @@ EditOutcome applyKeyEdit(EditorModel& model, KeyEdit edit);
 // typed into the model. A half waits for its other half, so that the pair
 // is one character, which CP932 cannot hold: one refusal, one beep. Control
 // characters (Escape's, Ctrl with a letter's, Backspace's and
-// Ctrl+Backspace's) type nothing and refuse nothing; Tab's types.
+// Ctrl+Backspace's) type nothing and refuse nothing; tab, CR and LF type as
+// typesText says.
 class KeyCharacters {
 public:
     EditOutcome type(EditorModel& model, char16_t unit);

@@ -115,9 +115,9 @@ EditOutcome ProgramEditor::apply(const Event& event)
         return model_.commitComposition(text, over);
     }
     case Edit::PasteText:
-        return model_.pasteText(text);
+        return model_.paste({.bytes = std::nullopt, .text = text});
     case Edit::PasteBytes:
-        return model_.pasteBytes(bytesOf(text));
+        return model_.paste({.bytes = bytesOf(text), .text = {}});
     case Edit::DeleteBackward:
         return model_.deleteBackward(unitOf(event.a));
     case Edit::DeleteForward:
@@ -129,9 +129,9 @@ EditOutcome ProgramEditor::apply(const Event& event)
     case Edit::Redo:
         return model_.redo();
     case Edit::DropText:
-        return model_.dropText(model_.positionAt(offset(event.a)), text);
+        return model_.drop(model_.positionAt(offset(event.a)), {.bytes = std::nullopt, .text = text}, false);
     case Edit::DropBytes:
-        return model_.dropBytes(model_.positionAt(offset(event.a)), bytesOf(text));
+        return model_.drop(model_.positionAt(offset(event.a)), {.bytes = bytesOf(text), .text = {}}, false);
     case Edit::Select:
         return EditOutcome::Unchanged;
     case Edit::Move:

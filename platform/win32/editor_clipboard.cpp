@@ -137,17 +137,17 @@ bool SystemClipboard::put(const editor::EditorClip& clip)
     return text && exact;
 }
 
-std::optional<editor::ClipboardContent> SystemClipboard::content()
+std::optional<editor::Carried> SystemClipboard::content()
 {
     const OpenClipboardScope clipboard(owner_);
     if (!clipboard.open()) {
         return std::nullopt;
     }
     if (std::optional<std::string> bytes = clipboardBytes()) {
-        return editor::ClipboardContent{std::move(bytes), {}};
+        return editor::Carried{std::move(bytes), {}};
     }
     if (std::optional<std::u16string> text = clipboardText()) {
-        return editor::ClipboardContent{std::nullopt, std::move(*text)};
+        return editor::Carried{std::nullopt, std::move(*text)};
     }
     return std::nullopt;
 }

@@ -28,7 +28,7 @@ public:
 
     // False when the clipboard could not be opened or written.
     bool put(const editor::EditorClip& clip) override;
-    std::optional<editor::ClipboardContent> content() override;
+    std::optional<editor::Carried> content() override;
     bool holdsText() override;
 
 private:

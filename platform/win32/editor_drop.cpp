@@ -14,7 +14,7 @@ namespace {
 
 // What the drag holds: the editor's own bytes before plain text, as a paste
 // takes them.
-std::optional<editor::ClipboardContent> textOf(IDataObject* data)
+std::optional<editor::Carried> textOf(IDataObject* data)
 {
     const auto read = [data](UINT format, auto decode) -> decltype(decode(nullptr)) {
         FORMATETC wanted{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -27,10 +27,10 @@ std::optional<editor::ClipboardContent> textOf(IDataObject* data)
         return decoded;
     };
     if (std::optional<std::string> bytes = read(byteFormat(), bytesOfBlock)) {
-        return editor::ClipboardContent{std::move(bytes), {}};
+        return editor::Carried{std::move(bytes), {}};
     }
     if (std::optional<std::u16string> text = read(CF_UNICODETEXT, textOfBlock)) {
-        return editor::ClipboardContent{std::nullopt, std::move(*text)};
+        return editor::Carried{std::nullopt, std::move(*text)};
     }
     return std::nullopt;
 }
@@ -103,7 +103,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override
     {
-        const std::optional<editor::ClipboardContent> text = data != nullptr ? textOf(data) : std::nullopt;
+        const std::optional<editor::Carried> text = data != nullptr ? textOf(data) : std::nullopt;
         const DWORD wanted = text ? effectOf(keys, *effect) : DROPEFFECT_NONE;
         *effect = wanted != DROPEFFECT_NONE && handler_.dropped(clientPoint(point), *text) ? wanted : DROPEFFECT_NONE;
         if (!text) {

@@ -29,7 +29,7 @@ public:
     // The drag left, or ended elsewhere.
     virtual void left() = 0;
     // The text let go at `point`; true when it went in.
-    virtual bool dropped(POINT point, const editor::ClipboardContent& text) = 0;
+    virtual bool dropped(POINT point, const editor::Carried& text) = 0;
     // The editor's own selection dragged and let go at `point`, with Ctrl
     // held when `copying`.
     virtual void moved(POINT point, bool copying) = 0;

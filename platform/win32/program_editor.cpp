@@ -232,7 +232,7 @@ private:
     // Drags within the editor and drops from other programs (editor_drop.h).
     void over(POINT point) override;
     void left() override;
-    bool dropped(POINT point, const editor::ClipboardContent& text) override;
+    bool dropped(POINT point, const editor::Carried& text) override;
     void moved(POINT point, bool copying) override;
 
     void checkView(bool always);
@@ -584,7 +584,7 @@ void EditorSession::left()
     showSelection();
 }
 
-bool EditorSession::dropped(POINT point, const editor::ClipboardContent& text)
+bool EditorSession::dropped(POINT point, const editor::Carried& text)
 {
     // A drop comes from the system's drag, outside every message the editor
     // handles: it counts as inside one, so that the control's notices while
@@ -592,7 +592,7 @@ bool EditorSession::dropped(POINT point, const editor::ClipboardContent& text)
     ++depth_;
     const TextPosition target = positionOf(controlPositionAt(window_, point));
     takeSelection();
-    const EditOutcome outcome = text.bytes ? model_.dropBytes(target, *text.bytes) : model_.dropText(target, text.text);
+    const EditOutcome outcome = model_.drop(target, text, false);
     showEdit(outcome);
     SetFocus(window_);
     checkView(false);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "editor_model.h"
+#include "key_map.h"
 #include "editor_user.h"
 #include "main_window.h"
 #include "menu.h"
@@ -55,11 +56,13 @@ Step key(const char* name, Key k, Modifiers modifiers = {})
             [k, modifiers](EditorModel& m) { editor::applyKeyEdit(m, editor::keyEdit(k, modifiers)); }};
 }
 
+// One key a character, as the key map's typing takes them.
 Step type(std::u16string text)
 {
     return {"type", [text](EditorUser& u) { u.type(text); }, [text](EditorModel& m) {
+                editor::KeyCharacters characters;
                 for (const char16_t c : text) {
-                    m.insertTyped(std::u16string_view(&c, 1));
+                    characters.type(m, c);
                 }
             }};
 }
@@ -159,7 +162,14 @@ std::vector<Script> scripts(OwnClip& clip)
         {"typing, breaks and refusals",
          "",
          {type(u"mov a, 1"), key("Return", Key::Return), type(u"\u3042\u00E9x"), key("Ctrl+Return", Key::Return, kControl),
-          key("Tab", Key::Tab), type(u"\U0001F600"), key("Ctrl+Z", Key::Z, kControl), key("Ctrl+Z", Key::Z, kControl),
+          key("Tab", Key::Tab),
+          // A tab, a CR and an LF that come without their keys, as an
+          // on-screen keyboard or a program typing for the user sends them:
+          // each types as its key does, a CR or an LF as a CR LF break.
+          type(u"\t\r\n"), type(u"\U0001F600"),
+          // Escape's character, and DEL, without the key: control
+          // characters type nothing.
+          type(u"\x1b\x7f"), key("Ctrl+Z", Key::Z, kControl), key("Ctrl+Z", Key::Z, kControl),
           key("Ctrl+Y", Key::Y, kControl),
           // Last: it may take the focus out of the editor.
           key("Shift+Tab", Key::Tab, kShift)}},

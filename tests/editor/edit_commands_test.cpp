@@ -20,15 +20,15 @@ public:
         if (refuses) {
             return false;
         }
-        held = ClipboardContent{clip.bytes, clip.text};
+        held = Carried{clip.bytes, clip.text};
         return true;
     }
-    std::optional<ClipboardContent> content() override { return held; }
+    std::optional<Carried> content() override { return held; }
     bool holdsText() override { return held.has_value(); }
 
     bool refuses = false;
     int puts = 0;
-    std::optional<ClipboardContent> held;
+    std::optional<Carried> held;
 };
 
 EditorModel modelWith(const char* bytes, TextSelection selection)

@@ -89,6 +89,8 @@ TEST(KeyMap, OnlyTextThatTypesIsTyped)
         {"Ctrl+K's control code", u"\x0b", {}, false},
         {"DEL", u"\x7f", {}, false},
         {"a C1 control after a letter", u"a\x85", {}, false},
+        {"a CR, an LF and a tab without their keys", u"\r\n\t", {}, true},
+        {"a CR with Ctrl, as Ctrl+M brings it", u"\r", {.control = true}, false},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,7 +154,10 @@ TEST(KeyMap, CharactersComeTogetherFromTheirHalves)
         {"a lone low half", u"\xDE00", EditOutcome::RefusedUnheld, "<>"},
         {"a high half another character follows", u"\xD83Dy", EditOutcome::Changed, "<y>"},
         {"Escape, Ctrl+A, Backspace's and Ctrl+Backspace's", u"\x1B\x01\b\x7F", EditOutcome::Unchanged, "<>"},
-        {"Enter's CR and Ctrl+Enter's LF", u"\r\n", EditOutcome::Unchanged, "<>"},
+        // An on-screen keyboard's or a typing program's, without the key;
+        // Enter's own are the key's, which its view takes first.
+        {"a CR and an LF, each a break", u"\r\n", EditOutcome::Changed, "<\r\n\r\n>"},
+        {"a C1 control", u"\x85", EditOutcome::Unchanged, "<>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
