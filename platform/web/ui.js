@@ -293,10 +293,9 @@ Module["tavloUi"] = (function () {
   // The text box is only the editor's view: the program's editor model keeps
   // the bytes. Every edit the browser would make is cancelled and sent to
   // the model through the pump instead, which then puts the change into the
-  // box and sets the selection. Only text typed at a caret and an input
-  // method's composition are left to the browser; the typed text and the
-  // composition's commit go to the model, and what the model shows then
-  // replaces what the browser did.
+  // box and sets the selection. Only an input method's composition is left
+  // to the browser while it lasts; its commit goes to the model, which then
+  // puts the box back to what it holds.
 
   const EDIT_TYPED = 1;
   const EDIT_LINE_BREAK = 2;
@@ -362,33 +361,9 @@ Module["tavloUi"] = (function () {
     };
     editor.addEventListener("keyup", keyAtInputTaken);
     editor.addEventListener("blur", keyAtInputTaken);
-    // Text typed at a caret, with the box showing all the model has, is
-    // left to the browser's own edit and sent to the model from the input
-    // event that follows it, with the caret from before the edit: Firefox
-    // draws the browser's own edit sooner than the same edit made again from
-    // the page. The model still decides: what it shows next replaces the
-    // browser's edit (ui.showEdit), in the same task, before any frame.
-    w.ahead = null;
-    w.typed = null;
-    editor.addEventListener("input", function () {
-      const typed = w.typed;
-      w.typed = null;
-      if (typed !== null) {
-        w.ahead = typed;
-        w.stale = true;
-        post({k: EVENT_EDIT, w: win, id: EDIT_TYPED, text: typed.text, a: 0, b: 0, s: typed.at, e: typed.at, back: 0});
-      }
-    });
     editor.addEventListener("beforeinput", function (event) {
       const type = event.inputType;
-      // A typed text the browser did not put in is not the model's either.
-      w.typed = null;
       if (type === "insertCompositionText" || w.composing || w.applying) {
-        return;
-      }
-      if (type === "insertText" && event.data !== null && event.data !== "" && !/[\r\n]/.test(event.data) &&
-          !w.stale && w.ahead === null && w.keyAtInput === null && editor.selectionStart === editor.selectionEnd) {
-        w.typed = {text: event.data, at: editor.selectionStart};
         return;
       }
       event.preventDefault();
@@ -599,32 +574,18 @@ Module["tavloUi"] = (function () {
   // the layout of the frame. Only a text that lost lines is read again, since
   // the box may then have scrolled back; its height does not change with
   // its text (it always has its vertical scroll bar, never one across).
-  // After text the browser typed itself the layout is no longer clean, but
-  // the browser's own edit lays out only the lines it changed.
   ui.showEdit = function (win, whole, from, removed, text, anchor, caret, caretLine, clipText, clipBytes) {
     const w = ui.windows.get(win);
     const e = w.editor;
     let top = e.scrollTop;
     const view = e.clientHeight;
     let fewerLines = false;
-    // A text the browser typed itself (the input handler above) is in the
-    // box beside what the model's change replaces: where it is inside the
-    // change, the change replaces it too; elsewhere it is taken out first.
-    const ahead = w.ahead;
-    w.ahead = null;
-    if (ahead !== null && !whole) {
-      if (ahead.at >= from && ahead.at <= from + removed) {
-        removed += ahead.text.length;
-      } else if (replaceRange(w, "", ahead.at, ahead.at + ahead.text.length)) {
-        fewerLines = true;
-      }
-    }
     if (whole) {
       e.value = text;
       e.scrollTop = top;
       fewerLines = true;
     } else if (removed > 0 || text.length > 0) {
-      fewerLines = replaceRange(w, text, from, from + removed) || fewerLines;
+      fewerLines = replaceRange(w, text, from, from + removed);
     }
     if (fewerLines) {
       top = e.scrollTop;
@@ -692,7 +653,6 @@ Module["tavloUi"] = (function () {
 
   ui.setEditorText = function (win, text) {
     const w = ui.windows.get(win);
-    w.ahead = null;
     w.editor.value = text;
     w.editor.setSelectionRange(0, 0);
     w.lastSelection = [0, 0, w.editor.selectionDirection];
