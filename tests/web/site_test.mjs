@@ -263,6 +263,19 @@ async function theLimitAndAFailedSave(page) {
         await page.evaluate("document.querySelector('.tavlo-editor').value.length") === 9998,
         "the refused file changed neither the editor nor the current file");
 
+  // A key typed at the limit is refused: the browser's own edit of the box
+  // does not stay in it. The Backspace after it shows the box at one byte
+  // fewer, with no trace of the refused key.
+  const [ex, ey] = await page.centreOf(".tavlo-editor");
+  await page.click(ex, ey);
+  await page.key("End", "End", 35, CTRL);
+  await page.key("x", "KeyX", 88, 0, "x");
+  await page.key("Backspace", "Backspace", 8);
+  await page.waitFor(`document.querySelector('.tavlo-editor').value === ${JSON.stringify("a".repeat(9997))}`, 5000,
+                     "the box without the key typed at the limit");
+  await page.key("a", "KeyA", 65, 0, "a");
+  await page.waitFor("document.querySelector('.tavlo-editor').value.length === 9998", 5000, "the byte typed back");
+
   // The current file is deleted: Overwrite save makes it again, as on the
   // desktop.
   await page.evaluate("window.tavloSave = 'gone.txt'");
@@ -546,6 +559,13 @@ async function anInputMethodCommitsWholeOrNotAtAll(page) {
   await page.send("Input.imeSetComposition", {text: "えもじ", selectionStart: 3, selectionEnd: 3});
   await page.send("Input.insertText", {text: "\u{1F600}"});
   await page.waitFor("document.querySelector('.tavlo-editor').value === '日本語'", 5000, "the committed text alone");
+  // Typed outside a composition, text CP932 cannot hold is refused too:
+  // the browser's own edit of the box does not stay beside the next key.
+  await page.send("Input.insertText", {text: "\u{1F600}"});
+  await page.key("x", "KeyX", 88, 0, "x");
+  await page.waitFor("document.querySelector('.tavlo-editor').value === '日本語x'", 5000, "the key after a refused emoji");
+  await page.key("Backspace", "Backspace", 8);
+  await page.waitFor("document.querySelector('.tavlo-editor').value === '日本語'", 5000, "the key taken out again");
   await page.evaluate("window.tavloSave = 'jp.txt'");
   await page.key("s", "KeyS", 83, ALT);
   await page.waitFor(`document.title === ${JSON.stringify(TITLE + " - jp.txt")}`, 5000, "the saved file's caption");
