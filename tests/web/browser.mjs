@@ -9,6 +9,7 @@ import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
+import { pollUntil } from "./poll.mjs";
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -251,19 +252,8 @@ function makePage(browser, sessionId) {
       });
     },
     // Polls an expression until it is truthy.
-    async waitFor(expression, timeoutMs, what) {
-      const until = Date.now() + timeoutMs;
-      for (;;) {
-        const value = await page.evaluate(expression);
-        if (value) {
-          return value;
-        }
-        if (Date.now() > until) {
-          throw new Error("timed out after " + timeoutMs + " ms waiting for " + (what || expression) +
-                          "; errors: " + errors.join(" | "));
-        }
-        await new Promise(function (r) { setTimeout(r, 10); });
-      }
+    waitFor(expression, timeoutMs, what) {
+      return pollUntil(page.evaluate, expression, timeoutMs, what, errors);
     },
     async screenshot() {
       const {data} = await page.send("Page.captureScreenshot", {format: "png"});

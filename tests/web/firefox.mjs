@@ -8,6 +8,7 @@ import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { pollUntil } from "./poll.mjs";
 import { connect } from "./websocket.mjs";
 
 export const FIREFOX = process.env.TAVLO_FIREFOX || "/usr/bin/firefox-esr";
@@ -261,27 +262,9 @@ function makePage(browser, context) {
         waiters.push(w);
       });
     },
-    async waitFor(expression, timeoutMs, what) {
-      const until = Date.now() + timeoutMs;
-      for (;;) {
-        let value;
-        try {
-          value = await page.evaluate(expression);
-        } catch (e) {
-          // A page being replaced by its next one has no document for a moment.
-          if (!/no such frame|navigat|discarded|destroyed/i.test(e.message)) {
-            throw e;
-          }
-        }
-        if (value) {
-          return value;
-        }
-        if (Date.now() > until) {
-          throw new Error("timed out after " + timeoutMs + " ms waiting for " + (what || expression) + "; errors: " +
-                          errors.join(" | "));
-        }
-        await new Promise(function (r) { setTimeout(r, 10); });
-      }
+    // A page being replaced by its next one has no document for a moment.
+    waitFor(expression, timeoutMs, what) {
+      return pollUntil(page.evaluate, expression, timeoutMs, what, errors, /no such frame|navigat|discarded|destroyed/i);
     },
     // The same arguments as the DevTools client's key; only the key's name
     // and the modifiers matter here.
